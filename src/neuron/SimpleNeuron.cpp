@@ -1,0 +1,70 @@
+#include "SimpleNeuron.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Counters stop at the largest 32-bit value instead of wrapping around.
+void saturatingIncrement(int32_t &counter)
+{
+    if (counter < std::numeric_limits<int32_t>::max())
+        ++counter;
+}
+
+} // namespace
+
+SimpleNeuron::SimpleNeuron(int32_t inputCount, int32_t m, int32_t l, float rMin, float rMax)
+    : RMin(rMin), RMax(rMax), M(m), L(l), InputCount(inputCount)
+{
+}
+
+float SimpleNeuron::ThresholdFor(int32_t n) const
+{
+    if (n == 0)
+        return 1.0f;
+
+    // Everything below is evaluated in extended precision (long double) from
+    // the 32-bit fields and rounded to float once, at the end.
+    const long double rMin = RMin;
+    const long double rMax = RMax;
+    const long double one = 1.0L;
+
+    // With RMin == 1 the threshold can only be 1. With RMax == 1 the base q is
+    // 0, and 0 raised to the positive power M/N is 0, which gives R == 1 too.
+    // Both are limits of the formula that ln() cannot evaluate directly.
+    if (rMin >= one)
+        return 1.0f;
+    const long double q = one - (rMax - rMin) / (one - rMin);
+    if (q <= 0.0L)
+        return 1.0f;
+
+    const long double exponent = static_cast<long double>(M) / static_cast<long double>(n);
+    const long double power = std::exp(std::log(q) * exponent);
+    return static_cast<float>(rMin + (one - rMin) * (one - power));
+}
+
+bool SimpleNeuron::Step(const OneBasedIntArray &inputs, bool sw)
+{
+    if (inputs.size() < InputCount)
+        throw std::invalid_argument("input vector shorter than the neuron's input count");
+
+    int64_t active = 0;
+    for (int32_t i = 1; i <= InputCount; ++i)
+        active += inputs[i];
+
+    R = ThresholdFor(N);
+
+    const long double fraction = static_cast<long double>(active) / static_cast<long double>(InputCount);
+    B = fraction >= static_cast<long double>(R);
+    if (B)
+        saturatingIncrement(N);
+    Trained = N > M;
+    C = B && Trained;
+    if (C)
+        saturatingIncrement(Z);
+    Swf = C && Z > L;
+    Ob = !sw && (C || Ob);
+    return Ob;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "OneBasedIntArray.h"
+
+#include <cstdint>
+
+// A threshold unit over n binary inputs. It fires when the fraction of active
+// inputs reaches its threshold R; R starts at 1 and relaxes towards RMin as the
+// unit keeps firing, passing RMax after M firings. After M firings the unit is
+// trained: further firings (C) are counted in Z and set the output latch Ob,
+// which the switch signal Sw resets. Once Z exceeds L, Swf is raised as well.
+//
+// The fields are public: the display reads them directly after each step.
+class SimpleNeuron {
+public:
+    SimpleNeuron(int32_t inputCount, int32_t m, int32_t l, float rMin, float rMax);
+
+    // One step on inputs[1..InputCount] (each 0 or 1) and the switch signal.
+    // Returns the new Ob. Throws std::invalid_argument when the vector holds
+    // fewer than InputCount elements.
+    bool Step(const OneBasedIntArray &inputs, bool sw);
+
+    // The threshold that a step taken with N == n would use.
+    float ThresholdFor(int32_t n) const;
+
+    float RMin;
+    float RMax;
+    int32_t M;
+    int32_t L;
+    int32_t InputCount;
+    bool Trained = false;
+    bool Ob = false;
+    bool B = false;
+    bool C = false;
+    bool Swf = false;
+    int32_t N = 0;
+    int32_t Z = 0;
+    float R = 0.0f;
+};

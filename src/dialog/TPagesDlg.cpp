@@ -1,0 +1,353 @@
+#include "TPagesDlg.h"
+
+#include "ui_PagesDlg.h"
+
+#include "simulation/NumberFormat.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QShowEvent>
+#include <QStringList>
+#include <QTimer>
+
+#include <new>
+
+namespace {
+
+constexpr int DialogWidth = 433;
+constexpr int DialogHeight = 249;
+// "MS Sans Serif" 8 points at 96 dpi, and the bold variants of the labels.
+constexpr int DialogFontPixels = 11;
+constexpr int BoldFontPixels = 12;
+// "MS Sans Serif" first; then a face with the widths of Arial, close to its
+// own, so that the designed layout holds; then the system's sans-serif.
+const QStringList DesignedFamilies{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                                   QStringLiteral("Arial")};
+const QString DesignedSeparator = QStringLiteral(",");
+
+} // namespace
+
+TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *parent)
+    : QDialog(parent),
+      ui(std::make_unique<Ui::PagesDlg>()),
+      m_systemBeeper(beeper ? nullptr : std::make_unique<SystemBeeper>()),
+      m_beeper(beeper ? *beeper : *m_systemBeeper),
+      m_simulation(clock ? *clock : m_systemClock),
+      m_scheme(m_simulation.Parameters, m_simulation.State, m_beeper),
+      Timer1(new QTimer(this)),
+      m_frameTimer(*Timer1),
+      m_runControl(m_simulation, *this),
+      m_errorReport(this)
+{
+    ui->setupUi(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(DialogWidth, DialogHeight);
+    setSizeGripEnabled(false);
+
+    // The bevel is a divider drawn along its right edge.
+    ui->Bevel1->setFrameRect(QRect(ui->Bevel1->width() - 2, 0, 2, ui->Bevel1->height()));
+
+    applyDesignedFonts();
+    localizeDesignedNumbers();
+    for (QLabel *label : findChildren<QLabel *>()) {
+        m_designedSizes.insert(label, label->size());
+        fitLabel(label);
+    }
+
+    FrameReadouts &readouts = *this;
+    m_frameDisplay = std::make_unique<FrameDisplay>(*ui->PaintBox1, m_scheme, m_beeper, readouts);
+    connectHandlers();
+}
+
+TPagesDlg::~TPagesDlg()
+{
+    Timer1->stop();
+}
+
+void TPagesDlg::applyDesignedFonts()
+{
+    auto designedFont = [](QFont font, int pixels) {
+        font.setFamilies(DesignedFamilies);
+        font.setStyleHint(QFont::SansSerif);
+        font.setPixelSize(pixels);
+        return font;
+    };
+    setFont(designedFont(font(), DialogFontPixels));
+
+    QPalette black;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (!widget->testAttribute(Qt::WA_SetFont) || !widget->font().bold())
+            continue;
+        const bool small = widget == ui->Label14 || widget == ui->Label16;
+        widget->setFont(designedFont(widget->font(), small ? DialogFontPixels : BoldFontPixels));
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::ButtonText, Qt::black);
+        widget->setPalette(palette);
+    }
+}
+
+void TPagesDlg::localizeDesignedNumbers()
+{
+    // The designed texts carry a comma; written in the user's locale, a Run
+    // with untouched controls converts them.
+    const QString separator = decimalSeparator();
+    if (separator == DesignedSeparator)
+        return;
+    for (QLabel *label : {ui->Label6, ui->Label7, ui->Label9, ui->Label21, ui->Label14})
+        label->setText(label->text().replace(DesignedSeparator, separator));
+}
+
+void TPagesDlg::fitLabel(QLabel *label)
+{
+    const QSize designed = m_designedSizes.value(label, label->size());
+    label->resize(designed.expandedTo(label->sizeHint()));
+}
+
+void TPagesDlg::setValueText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    fitLabel(label);
+}
+
+void TPagesDlg::connectHandlers()
+{
+    // Connected after the form is loaded, so that no handler runs while the
+    // designed values are being set.
+    connect(ui->ScrollBar1, &QScrollBar::valueChanged, this, &TPagesDlg::ScrollBar1Change);
+    connect(ui->ScrollBar2, &QScrollBar::valueChanged, this, &TPagesDlg::ScrollBar2Change);
+    connect(ui->ScrollBar3, &QScrollBar::valueChanged, this, &TPagesDlg::ScrollBar3Change);
+    connect(ui->ScrollBar4, &QScrollBar::valueChanged, this, &TPagesDlg::ScrollBar4Change);
+    connect(ui->ScrollBar5, &QScrollBar::valueChanged, this, &TPagesDlg::ScrollBar5Change);
+    connect(ui->TrackBar1, &QSlider::valueChanged, this, &TPagesDlg::TrackBar1Change);
+    connect(ui->TrackBar2, &QSlider::valueChanged, this, &TPagesDlg::TrackBar2Change);
+    connect(ui->OKBtn, &QPushButton::clicked, this, &TPagesDlg::OKBtnClick);
+    connect(ui->Button1, &QPushButton::clicked, this, &TPagesDlg::Button1Click);
+    connect(Timer1, &QTimer::timeout, this, &TPagesDlg::Timer1Timer);
+    connect(ui->PaintBox1, &SchemePaintBox::paint, this, &TPagesDlg::PaintBox1Paint);
+}
+
+template <typename Action>
+void TPagesDlg::guarded(Action &&action) noexcept
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        reportFailure(error);
+    } catch (...) {
+        reportFailure(std::runtime_error("Unknown failure"));
+    }
+}
+
+void TPagesDlg::reportFailure(const std::exception &error) noexcept
+{
+    try {
+        m_errorReport.show(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        // Nothing more can be done for the user; the program goes on.
+    }
+}
+
+// --- Sliders -----------------------------------------------------------------
+
+void TPagesDlg::ScrollBar1Change()
+{
+    guarded([this] {
+        setValueText(ui->Label6, FractionText(ui->ScrollBar1->value(), decimalSeparator()));
+        ui->ScrollBar2->setMaximum(ui->ScrollBar1->value());
+    });
+}
+
+void TPagesDlg::ScrollBar2Change()
+{
+    guarded([this] {
+        setValueText(ui->Label7, FractionText(ui->ScrollBar2->value(), decimalSeparator()));
+        ui->ScrollBar1->setMinimum(ui->ScrollBar2->value());
+    });
+}
+
+void TPagesDlg::ScrollBar3Change()
+{
+    guarded([this] { setValueText(ui->Label17, QString::number(ui->ScrollBar3->value())); });
+}
+
+void TPagesDlg::ScrollBar4Change()
+{
+    guarded([this] { setValueText(ui->Label18, QString::number(ui->ScrollBar4->value())); });
+}
+
+void TPagesDlg::ScrollBar5Change()
+{
+    guarded([this] { setValueText(ui->Label19, QString::number(ui->ScrollBar5->value())); });
+}
+
+void TPagesDlg::TrackBar1Change()
+{
+    guarded([this] { setValueText(ui->Label9, FractionText(ui->TrackBar1->value(), decimalSeparator())); });
+}
+
+void TPagesDlg::TrackBar2Change()
+{
+    guarded([this] { setValueText(ui->Label21, FractionText(ui->TrackBar2->value(), decimalSeparator())); });
+}
+
+// --- Activation and keys -----------------------------------------------------
+
+void TPagesDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Where no window manager hands the new window the focus, the start-up
+    // page is set all the same, once the window is up.
+    if (!m_activated) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_activated) {
+                m_activated = true;
+                FormActivate();
+            }
+        });
+    }
+}
+
+bool TPagesDlg::event(QEvent *event)
+{
+    // The dialog's first activation; switching applications later does not
+    // count again.
+    if (event->type() == QEvent::WindowActivate && !m_activated) {
+        m_activated = true;
+        FormActivate();
+    }
+    return QDialog::event(event);
+}
+
+void TPagesDlg::FormActivate()
+{
+    guarded([this] {
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        ui->PageControl1->setCurrentWidget(ui->TabSheet1);
+    });
+}
+
+void TPagesDlg::keyPressEvent(QKeyEvent *event)
+{
+    // There is no Cancel: Escape must not close the window and end a run.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// --- Run control -------------------------------------------------------------
+
+void TPagesDlg::OKBtnClick()
+{
+    // The action runs from the event queue, after this click has returned and
+    // never inside a frame or a paint. A queued call dies with the dialog.
+    QMetaObject::invokeMethod(this, &TPagesDlg::RunStop, Qt::QueuedConnection);
+}
+
+void TPagesDlg::RunStop()
+{
+    guarded([this] { m_runControl.RunStop(); });
+}
+
+void TPagesDlg::Button1Click()
+{
+    guarded([this] { m_runControl.Step(); });
+}
+
+void TPagesDlg::Timer1Timer()
+{
+    // Timed frames wait while a failure is being reported.
+    if (m_errorReport.isOpen())
+        return;
+    guarded([this] { m_runControl.Tick(); });
+}
+
+void TPagesDlg::PaintBox1Paint()
+{
+    guarded([this] { DrawScheme(); });
+}
+
+void TPagesDlg::DrawScheme()
+{
+    ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+    SchemePaintBox &box = *ui->PaintBox1;
+    m_scheme.DrawScheme(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
+    box.update();
+}
+
+QString TPagesDlg::runCaption() const
+{
+    return ui->OKBtn->text();
+}
+
+void TPagesDlg::setRunCaption(const QString &caption)
+{
+    ui->OKBtn->setText(caption);
+}
+
+void TPagesDlg::enableStep()
+{
+    ui->Button1->setEnabled(true);
+}
+
+ParameterTexts TPagesDlg::parameterTexts() const
+{
+    return {ui->Label17->text(), ui->Label18->text(), ui->Label19->text(), ui->Label7->text(),
+            ui->Label6->text(),  ui->Label9->text(),  ui->Label21->text(), ui->Edit4->text()};
+}
+
+QString TPagesDlg::decimalSeparator() const
+{
+    return QLocale().decimalPoint();
+}
+
+void TPagesDlg::drawScheme()
+{
+    DrawScheme();
+}
+
+void TPagesDlg::setTimerInterval(int32_t milliseconds)
+{
+    m_frameTimer.setInterval(milliseconds);
+}
+
+void TPagesDlg::showDataMismatch()
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Input data mistake "),
+                                QStringLiteral("Type of data mismatch. Check again, please."), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("DataMismatch"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    m_dataMismatchBox = box;
+}
+
+FrameObserver *TPagesDlg::frameObserver()
+{
+    return m_frameDisplay.get();
+}
+
+void TPagesDlg::showOnes(const QString &text)
+{
+    setValueText(ui->Label16, text);
+}
+
+void TPagesDlg::showFrames(const QString &text)
+{
+    setValueText(ui->Label12, text);
+}
+
+void TPagesDlg::showThreshold(const QString &text)
+{
+    setValueText(ui->Label14, text);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ErrorReport.h"
+
+#include "scheme/Beeper.h"
+#include "scheme/FrameDisplay.h"
+#include "scheme/Scheme.h"
+#include "simulation/FrameTimer.h"
+#include "simulation/RunControl.h"
+#include "simulation/Simulation.h"
+#include "simulation/TimeOfDayClock.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QSize>
+
+#include <exception>
+#include <memory>
+
+class QLabel;
+class QMessageBox;
+class QTimer;
+
+namespace Ui {
+class PagesDlg;
+}
+
+// The program's window: the "Data-in" page with the parameter controls, the
+// "Demonstration" page with the scheme, and the Step and Run/Stop buttons.
+class TPagesDlg : public QDialog, private RunControlPanel, private FrameReadouts {
+    Q_OBJECT
+
+public:
+    // Without a beeper or clock the system's are used.
+    explicit TPagesDlg(Beeper *beeper = nullptr, const TimeOfDayClock *clock = nullptr, QWidget *parent = nullptr);
+    ~TPagesDlg() override;
+
+    Simulation &simulation() { return m_simulation; }
+    const Scheme &scheme() const { return m_scheme; }
+    const FrameTimer &frameTimer() const { return m_frameTimer; }
+    const ErrorReport &errorReport() const { return m_errorReport; }
+    // The message box of the last failed read, while it is open.
+    QMessageBox *dataMismatchBox() const { return m_dataMismatchBox; }
+
+public slots:
+    void ScrollBar1Change();
+    void ScrollBar2Change();
+    void ScrollBar3Change();
+    void ScrollBar4Change();
+    void ScrollBar5Change();
+    void TrackBar1Change();
+    void TrackBar2Change();
+    void FormActivate();
+    void OKBtnClick();
+    void RunStop();
+    void Button1Click();
+    void Timer1Timer();
+    void PaintBox1Paint();
+    void DrawScheme();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // RunControlPanel
+    QString runCaption() const override;
+    void setRunCaption(const QString &caption) override;
+    void enableStep() override;
+    ParameterTexts parameterTexts() const override;
+    QString decimalSeparator() const override;
+    void drawScheme() override;
+    void setTimerInterval(int32_t milliseconds) override;
+    void showDataMismatch() override;
+    FrameObserver *frameObserver() override;
+
+    // FrameReadouts
+    void showOnes(const QString &text) override;
+    void showFrames(const QString &text) override;
+    void showThreshold(const QString &text) override;
+
+    void applyDesignedFonts();
+    void localizeDesignedNumbers();
+    void setValueText(QLabel *label, const QString &text);
+    void fitLabel(QLabel *label);
+    void connectHandlers();
+
+    // Runs a handler's body; a failure is reported instead of crossing the
+    // event loop.
+    template <typename Action>
+    void guarded(Action &&action) noexcept;
+    void reportFailure(const std::exception &error) noexcept;
+
+    std::unique_ptr<Ui::PagesDlg> ui;
+    std::unique_ptr<Beeper> m_systemBeeper;
+    Beeper &m_beeper;
+    SystemTimeOfDayClock m_systemClock;
+    Simulation m_simulation;
+    Scheme m_scheme;
+    QTimer *Timer1;
+    FrameTimer m_frameTimer;
+    RunControl m_runControl;
+    ErrorReport m_errorReport;
+    std::unique_ptr<FrameDisplay> m_frameDisplay;
+    QPointer<QMessageBox> m_dataMismatchBox;
+    QHash<QLabel *, QSize> m_designedSizes;
+    bool m_activated = false;
+};

@@ -1,0 +1,303 @@
+#include "SchemeCanvas.h"
+
+#include <QFontMetrics>
+#include <QRect>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr qreal LogicalDpi = 96.0;
+constexpr qreal PointsPerInch = 72.0;
+
+} // namespace
+
+SchemeCanvas::SchemeCanvas(QImage *image)
+{
+    setImage(image);
+}
+
+SchemeCanvas::~SchemeCanvas()
+{
+    flush();
+}
+
+void SchemeCanvas::setImage(QImage *image)
+{
+    flush();
+    m_image = image;
+    m_scale = image ? image->devicePixelRatio() : 1.0;
+}
+
+void SchemeCanvas::flush()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void SchemeCanvas::setFontSize(int points)
+{
+    m_font.setPixelSize(std::max(1, qRound(points * LogicalDpi / PointsPerInch)));
+}
+
+QPainter &SchemeCanvas::devicePainter()
+{
+    if (!m_painter.isActive()) {
+        m_painter.begin(m_image);
+        m_logical = true;
+    }
+    if (m_logical) {
+        // Undo the image's device pixel ratio: coordinates are device pixels.
+        m_painter.setWorldTransform(QTransform::fromScale(1.0 / m_scale, 1.0 / m_scale));
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_logical = false;
+    }
+    return m_painter;
+}
+
+QPainter &SchemeCanvas::logicalPainter()
+{
+    if (!m_painter.isActive()) {
+        m_painter.begin(m_image);
+        m_logical = false;
+    }
+    if (!m_logical) {
+        m_painter.setWorldTransform(QTransform());
+        m_painter.setRenderHint(QPainter::TextAntialiasing, m_scale > 1.0);
+        m_logical = true;
+    }
+    return m_painter;
+}
+
+int SchemeCanvas::toDevice(int logical) const
+{
+    return static_cast<int>(std::lround(logical * m_scale));
+}
+
+void SchemeCanvas::strokeSpan(int c, int &first, int &last) const
+{
+    const int start = c - m_penWidth / 2;
+    first = toDevice(start);
+    last = toDevice(start + m_penWidth);
+}
+
+void SchemeCanvas::fillDevice(int x1, int y1, int x2, int y2, QColor color)
+{
+    if (!m_image || x2 <= x1 || y2 <= y1)
+        return;
+    devicePainter().fillRect(QRect(x1, y1, x2 - x1, y2 - y1), color);
+}
+
+void SchemeCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    if (x2 == x1 || y2 == y1)
+        return;
+    FillRect(x1, y1, x2, y2);
+
+    int left0, left1, right0, right1, top0, top1, bottom0, bottom1;
+    strokeSpan(x1, left0, left1);
+    strokeSpan(x2 - 1, right0, right1);
+    strokeSpan(y1, top0, top1);
+    strokeSpan(y2 - 1, bottom0, bottom1);
+    fillDevice(left0, top0, left1, bottom1, m_penColor);
+    fillDevice(right0, top0, right1, bottom1, m_penColor);
+    fillDevice(left0, top0, right1, top1, m_penColor);
+    fillDevice(left0, bottom0, right1, bottom1, m_penColor);
+}
+
+void SchemeCanvas::FillRect(int x1, int y1, int x2, int y2)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    fillDevice(toDevice(x1), toDevice(y1), toDevice(x2), toDevice(y2), m_brushColor);
+}
+
+void SchemeCanvas::Ellipse(int x1, int y1, int x2, int y2)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    if (x2 == x1 || y2 == y1 || !m_image)
+        return;
+
+    // Device pixels whose centres lie inside the inscribed ellipse; those
+    // within the pen's width of its edge take the pen colour.
+    const qreal cx = (x1 + x2) * 0.5 * m_scale;
+    const qreal cy = (y1 + y2) * 0.5 * m_scale;
+    const qreal a = (x2 - x1) * 0.5 * m_scale;
+    const qreal b = (y2 - y1) * 0.5 * m_scale;
+    const qreal pen = m_penWidth * m_scale;
+    const qreal innerA = a - pen;
+    const qreal innerB = b - pen;
+
+    auto span = [](qreal centre, qreal half, int &first, int &last) {
+        first = static_cast<int>(std::ceil(centre - half - 0.5));
+        last = static_cast<int>(std::floor(centre + half - 0.5)) + 1;
+    };
+
+    const int top = toDevice(y1);
+    const int bottom = toDevice(y2);
+    for (int row = top; row < bottom; ++row) {
+        const qreal dy = row + 0.5 - cy;
+        if (std::fabs(dy) > b)
+            continue;
+        int first, last;
+        span(cx, a * std::sqrt(std::max<qreal>(0.0, 1.0 - (dy / b) * (dy / b))), first, last);
+        fillDevice(first, row, last, row + 1, m_penColor);
+        if (innerA > 0 && innerB > 0 && std::fabs(dy) < innerB) {
+            span(cx, innerA * std::sqrt(std::max<qreal>(0.0, 1.0 - (dy / innerB) * (dy / innerB))), first, last);
+            fillDevice(first, row, last, row + 1, m_brushColor);
+        }
+    }
+}
+
+void SchemeCanvas::Polygon(const QList<QPoint> &points)
+{
+    if (points.size() < 2 || !m_image)
+        return;
+
+    // Fill: device pixels whose centres lie inside (even-odd rule), with the
+    // vertices at the centres of their logical pixels.
+    QList<QPointF> device;
+    device.reserve(points.size());
+    qreal minY = 1e9;
+    qreal maxY = -1e9;
+    for (const QPoint &p : points) {
+        const QPointF d((p.x() + 0.5) * m_scale, (p.y() + 0.5) * m_scale);
+        minY = std::min(minY, d.y());
+        maxY = std::max(maxY, d.y());
+        device << d;
+    }
+    QList<qreal> crossings;
+    for (int row = static_cast<int>(std::floor(minY)); row <= static_cast<int>(std::ceil(maxY)); ++row) {
+        const qreal yc = row + 0.5;
+        crossings.clear();
+        for (qsizetype i = 0; i < device.size(); ++i) {
+            const QPointF &p = device[i];
+            const QPointF &q = device[(i + 1) % device.size()];
+            if ((p.y() <= yc && yc < q.y()) || (q.y() <= yc && yc < p.y()))
+                crossings << p.x() + (yc - p.y()) * (q.x() - p.x()) / (q.y() - p.y());
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (qsizetype i = 0; i + 1 < crossings.size(); i += 2) {
+            const int first = static_cast<int>(std::ceil(crossings[i] - 0.5));
+            const int last = static_cast<int>(std::ceil(crossings[i + 1] - 0.5));
+            fillDevice(first, row, last, row + 1, m_brushColor);
+        }
+    }
+
+    // Outline: the closed chain of edges, every vertex included.
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QPoint &p = points[i];
+        const QPoint &q = points[(i + 1) % points.size()];
+        strokeLine(p.x(), p.y(), q.x(), q.y(), false);
+    }
+}
+
+void SchemeCanvas::Line(int x1, int y1, int x2, int y2)
+{
+    strokeLine(x1, y1, x2, y2, false);
+}
+
+void SchemeCanvas::Polyline(const QList<QPoint> &points)
+{
+    for (qsizetype i = 0; i + 1 < points.size(); ++i)
+        strokeLine(points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y(), false);
+}
+
+void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
+{
+    if (x1 == x2 && y1 == y2 && !includeEnd)
+        return;
+
+    int first, last;
+    if (y1 == y2) {
+        strokeSpan(y1, first, last);
+        int from = std::min(x1, x2);
+        int to = std::max(x1, x2) + 1; // one past the right end
+        if (!includeEnd) {
+            if (x2 > x1)
+                --to;
+            else
+                ++from;
+        }
+        fillDevice(toDevice(from), first, toDevice(to), last, m_penColor);
+        return;
+    }
+    if (x1 == x2) {
+        strokeSpan(x1, first, last);
+        int from = std::min(y1, y2);
+        int to = std::max(y1, y2) + 1;
+        if (!includeEnd) {
+            if (y2 > y1)
+                --to;
+            else
+                ++from;
+        }
+        fillDevice(first, toDevice(from), last, toDevice(to), m_penColor);
+        return;
+    }
+
+    // Any other direction: Bresenham over logical pixels, each stamped with a
+    // square of the pen's width.
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    int x = x1;
+    int y = y1;
+    while (true) {
+        const bool atEnd = x == x2 && y == y2;
+        if (atEnd && !includeEnd)
+            break;
+        int col0, col1, row0, row1;
+        strokeSpan(x, col0, col1);
+        strokeSpan(y, row0, row1);
+        fillDevice(col0, row0, col1, row1, m_penColor);
+        if (atEnd)
+            break;
+        const int doubled = 2 * error;
+        if (doubled >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (doubled <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+void SchemeCanvas::TextOut(int x, int y, const QString &text)
+{
+    if (!m_image)
+        return;
+    QFont font = m_font;
+    if (m_scale <= 1.0)
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    QPainter &painter = logicalPainter();
+    painter.setFont(font);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect background(x, y, metrics.horizontalAdvance(text), metrics.height());
+    painter.fillRect(background, m_brushColor);
+    painter.setPen(m_fontColor);
+    painter.drawText(x, y + metrics.ascent(), text);
+}
+
+void SchemeCanvas::Clear(QColor color)
+{
+    if (!m_image)
+        return;
+    devicePainter().fillRect(QRect(QPoint(0, 0), m_image->size()), color);
+}

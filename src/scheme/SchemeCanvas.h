@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPoint>
+#include <QString>
+
+// A drawing surface with a current pen, brush and font that persist from call
+// to call, over a QImage. Coordinates are logical pixels; on an image with a
+// device pixel ratio above 1 every shape is rendered at the device resolution.
+//
+// Coverage, for a pen of width w (a stroke "on" column c covers the columns
+// c - w/2 .. c - w/2 + w - 1, rows likewise):
+// - Rectangle(x1, y1, x2, y2): the brush fills x1 <= x < x2, y1 <= y < y2;
+//   the outline runs along x = x1, x = x2 - 1, y = y1 and y = y2 - 1.
+// - FillRect: the brush alone over the same half-open area.
+// - Line(a, b): from a towards b, leaving out b. Polyline: a chain of lines.
+// - Ellipse: inscribed in the half-open box, filled and outlined.
+// - Polygon: filled with the brush and outlined with the pen (closed).
+// - TextOut: top-left corner at the point, in the current font and font
+//   colour, on an opaque background of the brush colour.
+// Nothing is anti-aliased at a device pixel ratio of 1.
+class SchemeCanvas {
+public:
+    explicit SchemeCanvas(QImage *image = nullptr);
+    ~SchemeCanvas();
+    SchemeCanvas(const SchemeCanvas &) = delete;
+    SchemeCanvas &operator=(const SchemeCanvas &) = delete;
+
+    // The image drawn on. Ends any drawing in progress on the previous one.
+    void setImage(QImage *image);
+    QImage *image() const { return m_image; }
+    // Finishes pending drawing so that the image can be read or shown.
+    void flush();
+
+    void setPenColor(QColor color) { m_penColor = color; }
+    void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
+    void setBrushColor(QColor color) { m_brushColor = color; }
+    void setFont(const QFont &font) { m_font = font; }
+    void setFontColor(QColor color) { m_fontColor = color; }
+    // Font size in points, at 96 logical pixels per inch (8 points: 11 pixels).
+    void setFontSize(int points);
+
+    QColor penColor() const { return m_penColor; }
+    int penWidth() const { return m_penWidth; }
+    QColor brushColor() const { return m_brushColor; }
+    const QFont &font() const { return m_font; }
+    QColor fontColor() const { return m_fontColor; }
+
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void FillRect(int x1, int y1, int x2, int y2);
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Polygon(const QList<QPoint> &points);
+    void Line(int x1, int y1, int x2, int y2);
+    void Polyline(const QList<QPoint> &points);
+    void TextOut(int x, int y, const QString &text);
+
+    // Fills the whole image, whatever the brush.
+    void Clear(QColor color);
+
+private:
+    QPainter &devicePainter();
+    QPainter &logicalPainter();
+    int toDevice(int logical) const;
+    // Device columns [first, last) of a stroke of the pen's width on `c`.
+    void strokeSpan(int c, int &first, int &last) const;
+    void fillDevice(int x1, int y1, int x2, int y2, QColor color);
+    void strokeLine(int x1, int y1, int x2, int y2, bool includeEnd);
+
+    QImage *m_image = nullptr;
+    QPainter m_painter;
+    bool m_logical = false;
+    qreal m_scale = 1.0;
+
+    QColor m_penColor = Qt::black;
+    int m_penWidth = 1;
+    QColor m_brushColor = Qt::white;
+    QFont m_font;
+    QColor m_fontColor = Qt::black;
+};

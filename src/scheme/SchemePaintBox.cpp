@@ -1,0 +1,109 @@
+#include "SchemePaintBox.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
+
+SchemePaintBox::SchemePaintBox(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ensureImage();
+}
+
+QSize SchemePaintBox::sizeHint() const
+{
+    return size();
+}
+
+SchemeCanvas &SchemePaintBox::canvas()
+{
+    ensureImage();
+    return m_canvas;
+}
+
+const QImage &SchemePaintBox::image()
+{
+    m_canvas.flush();
+    return m_image;
+}
+
+void SchemePaintBox::ensureImage()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+    if (!m_image.isNull() && m_image.size() == deviceSize && m_image.devicePixelRatio() == ratio)
+        return;
+
+    m_canvas.setImage(nullptr);
+    m_image = QImage(deviceSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(ratio);
+    m_image.fill(palette().color(QPalette::Window));
+    m_canvas.setImage(&m_image);
+    m_platformPaintDue = true;
+}
+
+void SchemePaintBox::requestPlatformPaint()
+{
+    m_platformPaintDue = true;
+    update();
+}
+
+void SchemePaintBox::paintIfDue()
+{
+    ensureImage();
+    if (!m_platformPaintDue)
+        return;
+    m_platformPaintDue = false;
+    m_canvas.setFont(font());
+    m_canvas.setFontColor(palette().color(QPalette::WindowText));
+    m_canvas.setBrushColor(palette().color(QPalette::Button));
+    m_canvas.Clear(palette().color(QPalette::Window));
+    emit paint();
+}
+
+void SchemePaintBox::paintEvent(QPaintEvent *event)
+{
+    paintIfDue();
+    m_canvas.flush();
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_image, QRectF(QPointF(event->rect().topLeft()) * m_image.devicePixelRatio(),
+                                                     QSizeF(event->rect().size()) * m_image.devicePixelRatio()));
+}
+
+void SchemePaintBox::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    requestPlatformPaint();
+}
+
+void SchemePaintBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ensureImage();
+    requestPlatformPaint();
+}
+
+void SchemePaintBox::watchWindow()
+{
+    QWindow *window = this->window()->windowHandle();
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool SchemePaintBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window uncovered or shown again: the system asks for a repaint.
+    if (watched == m_watchedWindow && event->type() == QEvent::Expose && m_watchedWindow->isExposed()
+        && isVisible())
+        requestPlatformPaint();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "SchemeCanvas.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class QWindow;
+
+// The paint box of the scheme. It keeps a persistent canvas image, so that
+// what the program draws outside a paint (a redraw from a Run, every frame)
+// stays on screen. A platform paint (the box shown, resized, or its window
+// exposed) resets the canvas font and brush to the box's own, fills the box
+// with the panel's background and emits paint(), whose handler redraws.
+// The program's own update() calls only show the image as it stands.
+class SchemePaintBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SchemePaintBox(QWidget *parent = nullptr);
+
+    // The canvas, sized to the box.
+    SchemeCanvas &canvas();
+    // The image as shown, after any pending drawing has been finished.
+    const QImage &image();
+
+    // Performs the platform paint now if one is due (tests and direct
+    // callers that need the canvas in its repainted state).
+    void paintIfDue();
+    bool platformPaintDue() const { return m_platformPaintDue; }
+
+    QSize sizeHint() const override;
+
+signals:
+    // A platform paint: the handler draws the scheme on canvas().
+    void paint();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void requestPlatformPaint();
+    void ensureImage();
+    void watchWindow();
+
+    QImage m_image;
+    SchemeCanvas m_canvas;
+    bool m_platformPaintDue = true;
+    QPointer<QWindow> m_watchedWindow;
+};

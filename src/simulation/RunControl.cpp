@@ -1,0 +1,62 @@
+#include "RunControl.h"
+
+#include "NumberConversion.h"
+#include "Simulation.h"
+
+const QString RunControl::RunCaption = QStringLiteral("Run");
+const QString RunControl::StopCaption = QStringLiteral("Stop");
+
+RunControl::RunControl(Simulation &simulation, RunControlPanel &panel) : m_simulation(simulation), m_panel(panel) {}
+
+bool RunControl::readParameters()
+{
+    try {
+        ReadParameters(m_simulation.Parameters, m_panel.parameterTexts(), m_panel.decimalSeparator());
+        m_simulation.ParametersRead = true;
+        return true;
+    } catch (const ConversionError &) {
+        m_panel.showDataMismatch();
+        return false;
+    }
+}
+
+void RunControl::RunStop()
+{
+    m_simulation.State.Frames = 0;
+    if (m_panel.runCaption() == RunCaption) {
+        m_panel.setRunCaption(StopCaption);
+        m_panel.enableStep();
+        if (!readParameters()) {
+            // Nothing is running: say so, and keep the timer disarmed.
+            m_panel.setTimerInterval(0);
+            m_panel.setRunCaption(RunCaption);
+            return;
+        }
+        m_simulation.NewNeuron();
+        m_panel.drawScheme();
+        m_panel.setTimerInterval(m_simulation.Parameters.PauseMs);
+    } else {
+        m_panel.setTimerInterval(0);
+        m_panel.setRunCaption(RunCaption);
+    }
+}
+
+void RunControl::Step()
+{
+    if (m_simulation.State.Frames == 0) {
+        // No parameter set has been read yet (the first Run failed): read one
+        // now rather than build a neuron of zeros.
+        if (!m_simulation.ParametersRead && !readParameters())
+            return;
+        m_simulation.NewNeuron();
+        m_panel.drawScheme();
+    } else {
+        m_panel.setTimerInterval(0);
+    }
+    m_simulation.NextFrame(m_panel.frameObserver());
+}
+
+void RunControl::Tick()
+{
+    m_simulation.NextFrame(m_panel.frameObserver());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "SimulationParameters.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class FrameObserver;
+class Simulation;
+
+// What the run control works on in the dialog.
+class RunControlPanel {
+public:
+    virtual ~RunControlPanel() = default;
+    // The Run/Stop button's caption, which doubles as the run flag.
+    virtual QString runCaption() const = 0;
+    virtual void setRunCaption(const QString &caption) = 0;
+    virtual void enableStep() = 0;
+    virtual ParameterTexts parameterTexts() const = 0;
+    virtual QString decimalSeparator() const = 0;
+    virtual void drawScheme() = 0;
+    virtual void setTimerInterval(int32_t milliseconds) = 0;
+    // "Type of data mismatch. Check again, please."
+    virtual void showDataMismatch() = 0;
+    virtual FrameObserver *frameObserver() = 0;
+};
+
+// The Run/Stop button, the Step button and the timer's ticks over the
+// simulation. Keeps no state of its own.
+class RunControl {
+public:
+    static const QString RunCaption;  // "Run": stopped
+    static const QString StopCaption; // "Stop": running
+
+    RunControl(Simulation &simulation, RunControlPanel &panel);
+
+    // Starts a run (reads the parameters, builds a neuron, redraws, arms the
+    // timer) or stops one. A failed read leaves the dialog stopped.
+    void RunStop();
+    // One frame; pauses a running simulation, or starts over with a new
+    // neuron when no frame has been done since the last Run or Stop.
+    void Step();
+    // One timed frame.
+    void Tick();
+
+private:
+    bool readParameters();
+
+    Simulation &m_simulation;
+    RunControlPanel &m_panel;
+};

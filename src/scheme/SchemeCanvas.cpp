@@ -281,6 +281,8 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
 
 void SchemeCanvas::TextOut(int x, int y, const QString &text)
 {
+    if (m_textLog)
+        m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor});
     if (!m_image)
         return;
     QFont font = m_font;

@@ -8,6 +8,15 @@
 #include <QPoint>
 #include <QString>
 
+// One text written on the canvas, as a text log keeps it.
+struct CanvasText {
+    QPoint position;
+    QString text;
+    QColor color;
+    QColor background;
+    bool operator==(const CanvasText &) const = default;
+};
+
 // A drawing surface with a current pen, brush and font that persist from call
 // to call, over a QImage. Coordinates are logical pixels; on an image with a
 // device pixel ratio above 1 every shape is rendered at the device resolution.
@@ -61,6 +70,9 @@ public:
     // Fills the whole image, whatever the brush.
     void Clear(QColor color);
 
+    // While set, every TextOut is also appended to `log` (for inspection).
+    void setTextLog(QList<CanvasText> *log) { m_textLog = log; }
+
 private:
     QPainter &devicePainter();
     QPainter &logicalPainter();
@@ -80,4 +92,5 @@ private:
     QColor m_brushColor = Qt::white;
     QFont m_font;
     QColor m_fontColor = Qt::black;
+    QList<CanvasText> *m_textLog = nullptr;
 };

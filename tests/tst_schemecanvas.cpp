@@ -1,0 +1,183 @@
+#include "scheme/SchemeCanvas.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+constexpr QRgb White = qRgb(255, 255, 255);
+constexpr QRgb Pen = qRgb(0, 0, 148);
+constexpr QRgb Brush = qRgb(244, 192, 192);
+
+QImage blankImage(int width, int height, qreal ratio = 1.0)
+{
+    QImage image(QSize(width, height) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(White);
+    return image;
+}
+
+struct Pixel {
+    int x;
+    int y;
+    QRgb color;
+};
+
+// Draws with one call on a fresh 16x16 image and checks the listed pixels.
+using Drawing = std::function<void(SchemeCanvas &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Drawing)
+Q_DECLARE_METATYPE(QList<Pixel>)
+
+class TestSchemeCanvas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void coverage_data();
+    void coverage();
+    void stateOutlivesCalls();
+    void textOnOpaqueBrush();
+    void highDensityImage();
+};
+
+void TestSchemeCanvas::coverage_data()
+{
+    QTest::addColumn<Drawing>("draw");
+    QTest::addColumn<QList<Pixel>>("pixels");
+
+    QTest::newRow("rectangle, 1-pixel pen")
+        << Drawing([](SchemeCanvas &c) { c.Rectangle(2, 3, 8, 7); })
+        << QList<Pixel>{{2, 3, Pen},  {7, 3, Pen},   {2, 6, Pen},   {7, 6, Pen},  {5, 3, Pen}, {5, 6, Pen},
+                        {4, 5, Brush}, {3, 4, Brush}, {8, 5, White}, {5, 7, White}, {1, 5, White}, {5, 2, White}};
+    QTest::newRow("rectangle, 2-pixel pen")
+        << Drawing([](SchemeCanvas &c) {
+               c.setPenWidth(2);
+               c.Rectangle(3, 3, 9, 9);
+           })
+        << QList<Pixel>{{2, 5, Pen},   {3, 5, Pen},   {4, 5, Brush}, {7, 5, Pen},   {8, 5, Pen},
+                        {9, 5, White}, {1, 5, White}, {5, 2, Pen},   {5, 8, Pen},   {5, 9, White},
+                        {6, 6, Brush}, {2, 2, Pen},   {8, 8, Pen},   {1, 1, White}};
+    QTest::newRow("filled rectangle is half-open")
+        << Drawing([](SchemeCanvas &c) { c.FillRect(2, 2, 4, 5); })
+        << QList<Pixel>{{2, 2, Brush}, {3, 4, Brush}, {4, 2, White}, {2, 5, White}, {1, 2, White}};
+    QTest::newRow("horizontal line leaves out its end")
+        << Drawing([](SchemeCanvas &c) { c.Line(1, 1, 5, 1); })
+        << QList<Pixel>{{1, 1, Pen}, {4, 1, Pen}, {5, 1, White}, {0, 1, White}, {3, 0, White}, {3, 2, White}};
+    QTest::newRow("right-to-left line leaves out its end")
+        << Drawing([](SchemeCanvas &c) { c.Line(5, 2, 1, 2); })
+        << QList<Pixel>{{5, 2, Pen}, {2, 2, Pen}, {1, 2, White}, {6, 2, White}};
+    QTest::newRow("vertical line leaves out its end")
+        << Drawing([](SchemeCanvas &c) { c.Line(3, 9, 3, 4); })
+        << QList<Pixel>{{3, 9, Pen}, {3, 5, Pen}, {3, 4, White}, {3, 10, White}};
+    QTest::newRow("2-pixel vertical stroke")
+        << Drawing([](SchemeCanvas &c) {
+               c.setPenWidth(2);
+               c.Line(5, 1, 5, 6);
+           })
+        << QList<Pixel>{{4, 1, Pen}, {5, 1, Pen}, {5, 5, Pen}, {6, 3, White}, {3, 3, White}, {5, 6, White}};
+    QTest::newRow("diagonal line leaves out its end")
+        << Drawing([](SchemeCanvas &c) { c.Line(0, 0, 4, 4); })
+        << QList<Pixel>{{0, 0, Pen}, {1, 1, Pen}, {3, 3, Pen}, {4, 4, White}, {1, 0, White}};
+    QTest::newRow("polyline joins, last point left out")
+        << Drawing([](SchemeCanvas &c) { c.Polyline({{1, 1}, {5, 1}, {5, 5}}); })
+        << QList<Pixel>{{1, 1, Pen}, {5, 1, Pen}, {5, 4, Pen}, {5, 5, White}};
+    QTest::newRow("polygon filled and outlined")
+        << Drawing([](SchemeCanvas &c) { c.Polygon({{2, 8}, {2, 12}, {8, 10}}); })
+        << QList<Pixel>{{2, 8, Pen},    {2, 10, Pen},  {2, 12, Pen}, {8, 10, Pen},
+                        {4, 10, Brush}, {9, 10, White}, {1, 10, White}, {3, 7, White}};
+    QTest::newRow("ellipse inscribed in its box")
+        << Drawing([](SchemeCanvas &c) { c.Ellipse(2, 2, 8, 8); })
+        << QList<Pixel>{{5, 5, Brush}, {4, 4, Brush}, {2, 5, Pen},   {7, 5, Pen},   {5, 2, Pen},
+                        {5, 7, Pen},   {1, 5, White}, {8, 5, White}, {2, 2, White}, {7, 7, White}};
+}
+
+void TestSchemeCanvas::coverage()
+{
+    QFETCH(Drawing, draw);
+    QFETCH(QList<Pixel>, pixels);
+    QImage image = blankImage(16, 16);
+    SchemeCanvas canvas(&image);
+    canvas.setPenColor(QColor(Pen));
+    canvas.setBrushColor(QColor(Brush));
+    draw(canvas);
+    canvas.flush();
+    for (const Pixel &p : pixels) {
+        QVERIFY2(image.pixel(p.x, p.y) == p.color,
+                 qPrintable(QStringLiteral("(%1, %2) is %3, expected %4")
+                                .arg(p.x)
+                                .arg(p.y)
+                                .arg(image.pixel(p.x, p.y), 8, 16, QLatin1Char('0'))
+                                .arg(p.color, 8, 16, QLatin1Char('0'))));
+    }
+}
+
+void TestSchemeCanvas::stateOutlivesCalls()
+{
+    QImage image = blankImage(16, 16);
+    SchemeCanvas canvas(&image);
+    canvas.setPenColor(QColor(Pen));
+    canvas.setPenWidth(2);
+    canvas.setBrushColor(QColor(Brush));
+    canvas.Rectangle(3, 3, 9, 9);
+    QCOMPARE(canvas.penWidth(), 2);
+    canvas.Line(12, 1, 12, 10); // still two pixels wide
+    canvas.flush();
+    QCOMPARE(image.pixel(11, 5), Pen);
+    QCOMPARE(image.pixel(12, 5), Pen);
+    QCOMPARE(canvas.brushColor(), QColor(Brush));
+}
+
+void TestSchemeCanvas::textOnOpaqueBrush()
+{
+    QImage image = blankImage(40, 20);
+    SchemeCanvas canvas(&image);
+    QList<CanvasText> log;
+    canvas.setTextLog(&log);
+    canvas.setBrushColor(QColor(Brush));
+    canvas.setFontColor(QColor(Pen));
+    canvas.setFontSize(8);
+    QCOMPARE(canvas.font().pixelSize(), 11);
+    canvas.TextOut(3, 2, QStringLiteral("N=0"));
+    canvas.flush();
+
+    // The background starts at the given corner; the text is drawn in the
+    // font colour, with no other colours at a ratio of 1.
+    QCOMPARE(image.pixel(3, 2), Brush);
+    QCOMPARE(image.pixel(2, 2), White);
+    QCOMPARE(image.pixel(3, 1), White);
+    int textPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            QVERIFY(pixel == White || pixel == Brush || pixel == Pen);
+            textPixels += pixel == Pen;
+        }
+    }
+    QVERIFY(textPixels > 10);
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first(), (CanvasText{{3, 2}, QStringLiteral("N=0"), QColor(Pen), QColor(Brush)}));
+}
+
+void TestSchemeCanvas::highDensityImage()
+{
+    // At a ratio of 2 every logical pixel is a 2x2 block: no blur, no gaps.
+    QImage image = blankImage(8, 8, 2.0);
+    SchemeCanvas canvas(&image);
+    canvas.setPenColor(QColor(Pen));
+    canvas.setBrushColor(QColor(Brush));
+    canvas.Rectangle(1, 1, 5, 5);
+    canvas.flush();
+    QCOMPARE(image.pixel(2, 2), Pen);
+    QCOMPARE(image.pixel(3, 5), Pen);
+    QCOMPARE(image.pixel(4, 4), Brush);
+    QCOMPARE(image.pixel(7, 7), Brush);
+    QCOMPARE(image.pixel(8, 4), Pen);
+    QCOMPARE(image.pixel(9, 9), Pen);
+    QCOMPARE(image.pixel(10, 4), White);
+    QCOMPARE(image.pixel(1, 1), White);
+}
+
+QTEST_MAIN(TestSchemeCanvas)
+#include "tst_schemecanvas.moc"

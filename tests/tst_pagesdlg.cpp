@@ -1,0 +1,317 @@
+#include "DialogFixture.h"
+
+#include <QFrame>
+#include <QLocale>
+#include <QMessageBox>
+
+class TestPagesDlg : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void startUp();
+    void geometry_data();
+    void geometry();
+    void labelsGrowToFit();
+    void tabOrder();
+    void fonts_data();
+    void fonts();
+    void sliderTexts_data();
+    void sliderTexts();
+    void rangeCoupling_data();
+    void rangeCoupling();
+    void couplingKeepsOrder();
+    void escapeDoesNothing();
+    void designedTextsFollowLocale();
+    void pointLocaleRunReadsDesignedValues();
+};
+
+void TestPagesDlg::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+}
+
+void TestPagesDlg::init()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestPagesDlg::startUp()
+{
+    DialogFixture f;
+    TPagesDlg &d = *f.dialog;
+    QCOMPARE(d.objectName(), QStringLiteral("PagesDlg"));
+    QCOMPARE(d.windowTitle(), QString()); // the title bar shows the application's
+    QCOMPARE(d.minimumSize(), QSize(433, 249));
+    QCOMPARE(d.maximumSize(), QSize(433, 249));
+    QVERIFY(!(d.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(d.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
+
+    // As designed: the Demonstration page is the stored active page.
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+    QVERIFY(f.showAndActivate());
+    QCOMPARE(d.size(), QSize(433, 249));
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+    QCOMPARE(f.pages()->tabText(0), QStringLiteral("Data-in"));
+    QCOMPARE(f.pages()->tabText(1), QStringLiteral("Demonstration"));
+
+    QVERIFY(!f.stepButton()->isEnabled());
+    QCOMPARE(f.stepButton()->text(), QStringLiteral("Step"));
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    QVERIFY(f.runButton()->isDefault());
+    QVERIFY(!f.timer()->isActive());
+    QCOMPARE(d.frameTimer().interval(), 0);
+    QCOMPARE(f.pauseEdit()->text(), QStringLiteral("200"));
+
+    const QList<QPair<const char *, const char *>> texts{
+        {"Label17", "5"},    {"Label18", "5"},   {"Label19", "5"},   {"Label6", "0,75"}, {"Label7", "0,70"},
+        {"Label9", "0,5"},   {"Label21", "0,2"}, {"Label14", " 0,75"}, {"Label16", "0"}, {"Label12", "0"},
+        {"Label13", "R(current) ="}, {"Label15", "Cuantity of 1:"}, {"Label11", "Number of frames:"},
+    };
+    for (const auto &[name, text] : texts)
+        QCOMPARE(f.label(name)->text(), QString::fromUtf8(text));
+
+    // Switching away and back does not count as the first activation again.
+    f.pages()->setCurrentIndex(1);
+    d.activateWindow();
+    QCoreApplication::sendEvent(&d, new QEvent(QEvent::WindowActivate));
+    QCOMPARE(f.pages()->currentIndex(), 1);
+}
+
+void TestPagesDlg::geometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    const QList<QPair<QString, QRect>> controls{
+        {"Panel1", {0, 0, 433, 216}},        {"PageControl1", {5, 5, 423, 206}}, {"ScrollBar3", {96, 24, 65, 17}},
+        {"ScrollBar4", {96, 56, 65, 17}},    {"ScrollBar5", {96, 88, 65, 17}},   {"Edit4", {96, 144, 65, 21}},
+        {"Bevel1", {184, 16, 9, 153}},       {"ScrollBar1", {264, 24, 105, 16}}, {"ScrollBar2", {264, 48, 105, 16}},
+        {"TrackBar1", {224, 88, 150, 29}},   {"TrackBar2", {224, 139, 150, 29}}, {"Panel3", {104, 0, 313, 177}},
+        {"PaintBox1", {8, 8, 298, 161}},     {"Panel2", {0, 216, 433, 33}},      {"Button1", {248, 0, 73, 25}},
+        {"OKBtn", {344, 0, 75, 25}},
+    };
+    for (const auto &[name, rect] : controls)
+        QTest::newRow(qPrintable(name)) << name << rect;
+}
+
+void TestPagesDlg::geometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    DialogFixture f;
+    QWidget *widget = f.dialog->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), rect);
+}
+
+void TestPagesDlg::labelsGrowToFit()
+{
+    DialogFixture f;
+    // Labels keep their designed corner and are never narrower or lower than
+    // designed, nor than their text.
+    const QList<QPair<const char *, QRect>> labels{
+        {"Label1", {8, 24, 65, 11}},   {"Label17", {168, 29, 8, 13}},  {"Label6", {376, 27, 26, 13}},
+        {"Label8", {232, 75, 129, 14}}, {"Label14", {72, 40, 30, 13}}, {"Label12", {128, 8, 8, 13}},
+        {"Label11", {16, 8, 104, 13}},
+    };
+    for (const auto &[name, designed] : labels) {
+        QLabel *label = f.label(name);
+        QCOMPARE(label->pos(), designed.topLeft());
+        QVERIFY(label->width() >= designed.width());
+        QVERIFY(label->height() >= designed.height());
+        QVERIFY2(label->width() >= label->sizeHint().width(), name);
+        QVERIFY2(label->height() >= label->sizeHint().height(), name);
+    }
+
+    f.scrollBar("ScrollBar3")->setValue(11);
+    f.scrollBar("ScrollBar2")->setValue(57);
+    QLabel *count = f.label("Label17");
+    QCOMPARE(count->text(), QStringLiteral("11"));
+    QVERIFY(count->width() >= count->sizeHint().width());
+    QLabel *rMin = f.label("Label7");
+    QCOMPARE(rMin->text(), QStringLiteral("0,57"));
+    QVERIFY(rMin->width() >= rMin->sizeHint().width());
+}
+
+void TestPagesDlg::tabOrder()
+{
+    DialogFixture f;
+    const QStringList expected{"ScrollBar3", "ScrollBar4", "ScrollBar5", "Edit4",  "ScrollBar1",
+                               "ScrollBar2", "TrackBar1",  "TrackBar2",  "OKBtn", "Button1"};
+    QStringList order;
+    QWidget *widget = f.get<QWidget>("ScrollBar3");
+    for (int guard = 0; guard < 100 && order.size() < expected.size(); ++guard) {
+        if (expected.contains(widget->objectName()) && !order.contains(widget->objectName()))
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(order, expected);
+    for (const QString &name : expected)
+        QVERIFY2(f.get<QWidget>(qPrintable(name))->focusPolicy() & Qt::TabFocus, qPrintable(name));
+}
+
+void TestPagesDlg::fonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("dialog") << "PagesDlg" << false << 11;
+    QTest::newRow("plain label") << "Label1" << false << 11;
+    QTest::newRow("value label") << "Label17" << true << 12;
+    QTest::newRow("R read-out") << "Label14" << true << 11;
+    QTest::newRow("ones read-out") << "Label16" << true << 11;
+    QTest::newRow("frame count") << "Label12" << true << 12;
+    QTest::newRow("Run button") << "OKBtn" << true << 12;
+    QTest::newRow("edit field") << "Edit4" << false << 11;
+}
+
+void TestPagesDlg::fonts()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, bold);
+    QFETCH(int, pixels);
+    DialogFixture f;
+    QWidget *widget = name == QLatin1String("PagesDlg") ? f.dialog.get() : f.get<QWidget>(qPrintable(name));
+    const QFont font = widget->font();
+    QCOMPARE(font.families().value(0), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.pixelSize(), pixels);
+    if (bold)
+        QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+void TestPagesDlg::sliderTexts_data()
+{
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("n") << "ScrollBar3" << 11 << "Label17" << "11";
+    QTest::newRow("n minimum") << "ScrollBar3" << 2 << "Label17" << "2";
+    QTest::newRow("M") << "ScrollBar4" << 20 << "Label18" << "20";
+    QTest::newRow("L") << "ScrollBar5" << 1 << "Label19" << "1";
+    QTest::newRow("R_max") << "ScrollBar1" << 80 << "Label6" << "0,8";
+    QTest::newRow("R_min") << "ScrollBar2" << 5 << "Label7" << "0,05";
+    QTest::newRow("probability 1") << "TrackBar1" << 100 << "Label9" << "1";
+    QTest::newRow("probability 1, lowest") << "TrackBar1" << 0 << "Label9" << "0,01";
+    QTest::newRow("probability S=1 at 0") << "TrackBar2" << 0 << "Label21" << "0";
+    QTest::newRow("probability S=1") << "TrackBar2" << 35 << "Label21" << "0,35";
+}
+
+void TestPagesDlg::sliderTexts()
+{
+    QFETCH(QString, slider);
+    QFETCH(int, value);
+    QFETCH(QString, label);
+    QFETCH(QString, expected);
+    DialogFixture f;
+    f.get<QAbstractSlider>(qPrintable(slider))->setValue(value);
+    QCOMPARE(f.label(qPrintable(label))->text(), expected);
+}
+
+void TestPagesDlg::rangeCoupling_data()
+{
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("rMax");
+    QTest::addColumn<int>("rMin");
+    QTest::addColumn<QString>("rMaxText");
+    QTest::addColumn<QString>("rMinText");
+    QTest::newRow("R_min up step by step") << "ScrollBar2" << "step+" << 76 << 76 << "0,76" << "0,76";
+    QTest::newRow("R_min jumps to 90") << "ScrollBar2" << "90" << 90 << 90 << "0,9" << "0,9";
+    QTest::newRow("R_max down step by step") << "ScrollBar1" << "step-" << 69 << 69 << "0,69" << "0,69";
+    QTest::newRow("R_max jumps to 50") << "ScrollBar1" << "50" << 50 << 50 << "0,5" << "0,5";
+    QTest::newRow("End key on R_min") << "ScrollBar2" << "end" << 100 << 100 << "1" << "1";
+    QTest::newRow("Home key on R_max") << "ScrollBar1" << "home" << 1 << 1 << "0,01" << "0,01";
+    QTest::newRow("R_max up, no coupling") << "ScrollBar1" << "95" << 95 << 70 << "0,95" << "0,70";
+}
+
+void TestPagesDlg::rangeCoupling()
+{
+    QFETCH(QString, moved);
+    QFETCH(QString, how);
+    QFETCH(int, rMax);
+    QFETCH(int, rMin);
+    QFETCH(QString, rMaxText);
+    QFETCH(QString, rMinText);
+    DialogFixture f;
+    QScrollBar *bar = f.scrollBar(qPrintable(moved));
+    if (how == QLatin1String("step+") || how == QLatin1String("step-")) {
+        const auto action = how == QLatin1String("step+") ? QAbstractSlider::SliderSingleStepAdd
+                                                           : QAbstractSlider::SliderSingleStepSub;
+        for (int i = 0; i < 60; ++i)
+            bar->triggerAction(action); // keeps pushing after the bars meet
+    } else if (how == QLatin1String("end") || how == QLatin1String("home")) {
+        bar->setFocus();
+        QTest::keyClick(bar, how == QLatin1String("end") ? Qt::Key_End : Qt::Key_Home);
+    } else {
+        bar->setValue(how.toInt());
+    }
+    QCOMPARE(f.scrollBar("ScrollBar1")->value(), rMax);
+    QCOMPARE(f.scrollBar("ScrollBar2")->value(), rMin);
+    QCOMPARE(f.label("Label6")->text(), rMaxText);
+    QCOMPARE(f.label("Label7")->text(), rMinText);
+}
+
+void TestPagesDlg::couplingKeepsOrder()
+{
+    DialogFixture f;
+    QScrollBar *rMax = f.scrollBar("ScrollBar1");
+    QScrollBar *rMin = f.scrollBar("ScrollBar2");
+    rMin->setValue(80); // pushes R_max to 80; from now on each bounds the other
+    QCOMPARE(rMax->value(), 80);
+    rMax->setValue(10);
+    QCOMPARE(rMax->value(), 80);
+    rMax->setValue(99);
+    rMin->setValue(100);
+    QCOMPARE(rMin->value(), 99);
+    QVERIFY(rMin->value() <= rMax->value());
+    QCOMPARE(f.label("Label6")->text(), QStringLiteral("0,99"));
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("0,99"));
+}
+
+void TestPagesDlg::escapeDoesNothing()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.pauseEdit()->setFocus();
+    QTest::keyClick(f.dialog.get(), Qt::Key_Escape);
+    QTest::keyClick(f.pauseEdit(), Qt::Key_Escape);
+    QVERIFY(f.dialog->isVisible());
+    QCOMPARE(f.dialog->result(), 0);
+}
+
+void TestPagesDlg::designedTextsFollowLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    DialogFixture f;
+    QCOMPARE(f.label("Label6")->text(), QStringLiteral("0.75"));
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("0.70"));
+    QCOMPARE(f.label("Label9")->text(), QStringLiteral("0.5"));
+    QCOMPARE(f.label("Label21")->text(), QStringLiteral("0.2"));
+    QCOMPARE(f.label("Label14")->text(), QStringLiteral(" 0.75"));
+    f.scrollBar("ScrollBar1")->setValue(76);
+    QCOMPARE(f.label("Label6")->text(), QStringLiteral("0.76"));
+}
+
+void TestPagesDlg::pointLocaleRunReadsDesignedValues()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.clickRun();
+    QVERIFY(!f.dialog->dataMismatchBox());
+    const SimulationParameters &p = f.simulation().Parameters;
+    QCOMPARE(p.InputCount, 5);
+    QCOMPARE(p.RMin, 0.70f);
+    QCOMPARE(p.RMax, 0.75f);
+    QCOMPARE(p.ProbOne, 0.5f);
+    QCOMPARE(p.ProbSw, 0.2f);
+    QCOMPARE(p.PauseMs, 200);
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+}
+
+QTEST_MAIN(TestPagesDlg)
+#include "tst_pagesdlg.moc"

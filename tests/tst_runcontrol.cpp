@@ -1,0 +1,224 @@
+#include "DialogFixture.h"
+
+#include <QLocale>
+#include <QMessageBox>
+
+class TestRunControl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void transitions_data();
+    void transitions();
+    void runIsDeferred();
+    void failedReadKeepsParameters();
+    void dataMismatchBox();
+    void stepAfterStopUsesLastReadParameters();
+    void timerWrapper_data();
+    void timerWrapper();
+};
+
+void TestRunControl::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestRunControl::transitions_data()
+{
+    // Actions: run (a click on Run/Stop and its action), step, tick (one
+    // timer tick), pause=<text>. Expected: caption, timer interval, Frames,
+    // the neuron after the last action compared with the one before it
+    // ("none", "new" or "same"), Step enabled, and whether the data-mismatch
+    // message came up.
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("neuron");
+    QTest::addColumn<bool>("stepEnabled");
+    QTest::addColumn<bool>("mismatch");
+
+    QTest::newRow("fresh") << QStringList{} << "Run" << 0 << 0 << "none" << false << false;
+    QTest::newRow("fresh -> running") << QStringList{"run"} << "Stop" << 200 << 0 << "new" << true << false;
+    QTest::newRow("running, tick") << QStringList{"run", "tick"} << "Stop" << 200 << 1 << "same" << true << false;
+    QTest::newRow("running, ticks") << QStringList{"run", "tick", "tick", "tick"} << "Stop" << 200 << 3 << "same"
+                                    << true << false;
+    QTest::newRow("running -> paused") << QStringList{"run", "tick", "step"} << "Stop" << 0 << 2 << "same" << true
+                                       << false;
+    QTest::newRow("paused, step") << QStringList{"run", "tick", "step", "step"} << "Stop" << 0 << 3 << "same"
+                                  << true << false;
+    QTest::newRow("step before the first timed frame")
+        << QStringList{"run", "step"} << "Stop" << 200 << 1 << "new" << true << false;
+    QTest::newRow("running -> stopped") << QStringList{"run", "tick", "run"} << "Run" << 0 << 0 << "same" << true
+                                        << false;
+    QTest::newRow("paused -> stopped") << QStringList{"run", "tick", "step", "run"} << "Run" << 0 << 0 << "same"
+                                       << true << false;
+    QTest::newRow("stopped, step starts over") << QStringList{"run", "tick", "run", "step"} << "Run" << 0 << 1
+                                               << "new" << true << false;
+    QTest::newRow("stopped, steps continue") << QStringList{"run", "run", "step", "step"} << "Run" << 0 << 2
+                                             << "same" << true << false;
+    QTest::newRow("stopped -> running again") << QStringList{"run", "tick", "run", "run"} << "Stop" << 200 << 0
+                                              << "new" << true << false;
+    QTest::newRow("pause 0: Step only") << QStringList{"pause=0", "run"} << "Stop" << 0 << 0 << "new" << true
+                                        << false;
+    QTest::newRow("pause 0, step") << QStringList{"pause=0", "run", "step", "step"} << "Stop" << 0 << 2 << "same"
+                                   << true << false;
+    QTest::newRow("pause 1") << QStringList{"pause=1", "run"} << "Stop" << 1 << 0 << "new" << true << false;
+    QTest::newRow("failed first read") << QStringList{"pause=abc", "run"} << "Run" << 0 << 0 << "none" << true
+                                       << true;
+    QTest::newRow("failed read keeps the neuron")
+        << QStringList{"run", "tick", "run", "pause=1.5", "run"} << "Run" << 0 << 0 << "same" << true << true;
+    QTest::newRow("negative pause refused") << QStringList{"pause=-5", "run"} << "Run" << 0 << 0 << "none" << true
+                                            << true;
+    QTest::newRow("trailing blank refused") << QStringList{"pause=200 ", "run"} << "Run" << 0 << 0 << "none"
+                                            << true << true;
+    QTest::newRow("after a failed read, Run runs") << QStringList{"pause=abc", "run", "pause=200", "run"} << "Stop"
+                                                   << 200 << 0 << "new" << true << true;
+    QTest::newRow("step with nothing ever read") << QStringList{"pause=abc", "run", "step"} << "Run" << 0 << 0
+                                                 << "none" << true << true;
+    QTest::newRow("step after a failed re-read") << QStringList{"run", "run", "pause=x", "run", "step"} << "Run"
+                                                 << 0 << 1 << "new" << true << true;
+}
+
+void TestRunControl::transitions()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, caption);
+    QFETCH(int, interval);
+    QFETCH(int, frames);
+    QFETCH(QString, neuron);
+    QFETCH(bool, stepEnabled);
+    QFETCH(bool, mismatch);
+
+    DialogFixture f;
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    bool mismatchShown = false;
+    const SimpleNeuron *before = nullptr;
+    for (const QString &action : actions) {
+        before = f.simulation().State.Neuron.get();
+        if (action == QLatin1String("run")) {
+            f.clickRun();
+        } else if (action == QLatin1String("step")) {
+            f.stepButton()->click();
+        } else if (action == QLatin1String("tick")) {
+            f.dialog->Timer1Timer();
+        } else if (action.startsWith(QLatin1String("pause="))) {
+            f.pauseEdit()->setText(action.mid(6));
+        }
+        if (f.dialog->dataMismatchBox()) {
+            mismatchShown = true;
+            f.closeDataMismatch();
+        }
+    }
+
+    QCOMPARE(f.runButton()->text(), caption);
+    QCOMPARE(f.dialog->frameTimer().interval(), interval);
+    QCOMPARE(f.timer()->isActive(), interval > 0);
+    if (interval > 0)
+        QCOMPARE(f.timer()->interval(), interval);
+    QCOMPARE(f.simulation().State.Frames, frames);
+    const SimpleNeuron *after = f.simulation().State.Neuron.get();
+    const QString actual = !after ? "none" : after == before ? "same" : "new";
+    QCOMPARE(actual, neuron);
+    QCOMPARE(f.stepButton()->isEnabled(), stepEnabled);
+    QCOMPARE(mismatchShown, mismatch);
+}
+
+void TestRunControl::runIsDeferred()
+{
+    DialogFixture f;
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    f.runButton()->click();
+    // The click has returned; the action has not happened yet.
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    QVERIFY(!f.simulation().State.Neuron);
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QVERIFY(f.simulation().State.Neuron);
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+
+    // A dialog destroyed between the click and its action takes the action
+    // with it.
+    f.runButton()->click();
+    f.dialog.reset();
+    QCoreApplication::processEvents();
+}
+
+void TestRunControl::failedReadKeepsParameters()
+{
+    DialogFixture f;
+    f.dialog->show();
+    f.clickRun();
+    f.clickRun(); // stopped
+    const SimulationParameters read = f.simulation().Parameters;
+    f.scrollBar("ScrollBar3")->setValue(9);
+    f.scrollBar("ScrollBar1")->setValue(90);
+    f.pauseEdit()->setText(QStringLiteral("fast"));
+    f.clickRun();
+    QVERIFY(f.dialog->dataMismatchBox());
+    f.closeDataMismatch();
+    QCOMPARE(f.simulation().Parameters, read);
+    QCOMPARE(f.simulation().Parameters.InputCount, 5);
+}
+
+void TestRunControl::dataMismatchBox()
+{
+    DialogFixture f;
+    f.dialog->show();
+    f.pauseEdit()->setText(QStringLiteral("abc"));
+    f.clickRun();
+    QMessageBox *box = qobject_cast<QMessageBox *>(f.dialog->dataMismatchBox());
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Type of data mismatch. Check again, please."));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Input data mistake "));
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(box->isVisible());
+    f.closeDataMismatch();
+    QVERIFY(!f.dialog->dataMismatchBox());
+}
+
+void TestRunControl::stepAfterStopUsesLastReadParameters()
+{
+    DialogFixture f;
+    f.dialog->show();
+    f.clickRun();
+    f.clickRun();
+    f.scrollBar("ScrollBar3")->setValue(11); // moved after the last Run
+    f.stepButton()->click();
+    QCOMPARE(f.simulation().State.Neuron->InputCount, 5);
+    QCOMPARE(f.simulation().State.Inputs.size(), 5);
+    QCOMPARE(f.simulation().State.Frames, 1);
+    QCOMPARE(f.label("Label12")->text(), QStringLiteral("1"));
+}
+
+void TestRunControl::timerWrapper_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<bool>("armed");
+    QTest::newRow("0 disarms") << 0 << false;
+    QTest::newRow("negative disarms") << -7 << false;
+    QTest::newRow("1 ms") << 1 << true;
+    QTest::newRow("200 ms") << 200 << true;
+}
+
+void TestRunControl::timerWrapper()
+{
+    QFETCH(int, interval);
+    QFETCH(bool, armed);
+    QTimer timer;
+    FrameTimer frameTimer(timer);
+    frameTimer.setInterval(50);
+    frameTimer.setInterval(interval);
+    QCOMPARE(frameTimer.isArmed(), armed);
+    QCOMPARE(timer.isActive(), armed);
+    QCOMPARE(frameTimer.interval(), armed ? interval : 0);
+    QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+    if (armed)
+        QCOMPARE(timer.interval(), interval);
+}
+
+QTEST_MAIN(TestRunControl)
+#include "tst_runcontrol.moc"

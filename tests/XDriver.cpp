@@ -1,0 +1,134 @@
+#include "XDriver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+Display *display(void *handle)
+{
+    return static_cast<Display *>(handle);
+}
+
+} // namespace
+
+XDriver::XDriver() : m_display(XOpenDisplay(nullptr)) {}
+
+XDriver::~XDriver()
+{
+    if (m_display)
+        XCloseDisplay(display(m_display));
+}
+
+QString XDriver::windowName(Window window) const
+{
+    Display *d = display(m_display);
+    const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    QString name;
+    if (XGetWindowProperty(d, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &remaining, &data)
+            == Success
+        && data) {
+        name = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
+        XFree(data);
+    }
+    return name;
+}
+
+QSize XDriver::windowSize(Window window) const
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display(m_display), window, &attributes);
+    return {attributes.width, attributes.height};
+}
+
+QPoint XDriver::windowPosition(Window window) const
+{
+    Display *d = display(m_display);
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+XDriver::Window XDriver::findWindowOfProcess(int64_t pid) const
+{
+    Display *d = display(m_display);
+    const Atom netWmPid = XInternAtom(d, "_NET_WM_PID", True);
+    if (netWmPid == 0)
+        return 0;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d, children[i], netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &remaining, &data)
+                == Success
+            && data) {
+            if (items == 1 && *reinterpret_cast<unsigned long *>(data) == static_cast<unsigned long>(pid))
+                found = children[i];
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void XDriver::focus(Window window)
+{
+    XSetInputFocus(display(m_display), window, RevertToParent, CurrentTime);
+    XSync(display(m_display), False);
+}
+
+void XDriver::key(const char *key)
+{
+    Display *d = display(m_display);
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(key));
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+}
+
+void XDriver::click(QPoint screenPosition)
+{
+    Display *d = display(m_display);
+    XTestFakeMotionEvent(d, -1, screenPosition.x(), screenPosition.y(), CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+}
+
+void XDriver::requestClose(Window window)
+{
+    Display *d = display(m_display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+}

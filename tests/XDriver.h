@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+// Drives the X server for real-window tests: real key presses and mouse
+// clicks through the XTEST extension, window properties as the server sees
+// them, and the window manager's close request.
+class XDriver {
+public:
+    using Window = unsigned long;
+
+    XDriver();
+    ~XDriver();
+    XDriver(const XDriver &) = delete;
+    XDriver &operator=(const XDriver &) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+
+    QString windowName(Window window) const;
+    // The size of the window's client area.
+    QSize windowSize(Window window) const;
+    // The top-left corner of the window on the screen.
+    QPoint windowPosition(Window window) const;
+    // A mapped top-level window of the process `pid`, or 0.
+    Window findWindowOfProcess(int64_t pid) const;
+
+    void focus(Window window);
+    // A key press and release; `key` is an X key name ("Return", "Escape").
+    void key(const char *key);
+    void click(QPoint screenPosition);
+    // Asks the window to close, as a window manager's close button does.
+    void requestClose(Window window);
+
+private:
+    void *m_display = nullptr;
+};

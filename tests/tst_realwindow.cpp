@@ -1,0 +1,213 @@
+#include "DialogFixture.h"
+#include "XDriver.h"
+
+#include "scheme/SchemePalette.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace {
+
+int darkBluePixels(SchemePaintBox *box, QRect area)
+{
+    const QImage &image = box->image();
+    const qreal ratio = image.devicePixelRatio();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(int(x * ratio), int(y * ratio)) == SchemePalette::DarkBlue;
+    return count;
+}
+
+QPoint centreOf(QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+} // namespace
+
+// Tests with a real window on an X server (run under Xvfb): what the server
+// sees, and real key presses and clicks.
+class TestRealWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titleAndClientArea();
+    void enterRunsAndStops();
+    void enterStepsAfterClickOnStep();
+    void escapeDoesNothing();
+    void messageBoxForBadPause_data();
+    void messageBoxForBadPause();
+    void exposeRepaintsTheScheme();
+    void closingDuringRunExitsCleanly();
+
+private:
+    bool showFocused(DialogFixture &f);
+    XDriver x;
+};
+
+void TestRealWindow::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(x.isOpen());
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+bool TestRealWindow::showFocused(DialogFixture &f)
+{
+    f.dialog->show();
+    if (!QTest::qWaitForWindowExposed(f.dialog.get()))
+        return false;
+    x.focus(f.dialog->winId());
+    return QTest::qWaitForWindowActive(f.dialog.get());
+}
+
+void TestRealWindow::titleAndClientArea()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    QCOMPARE(x.windowName(f.dialog->winId()), QStringLiteral("Velmora_1"));
+    QCOMPARE(x.windowSize(f.dialog->winId()), QSize(433, 249));
+    QTRY_COMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+}
+
+void TestRealWindow::enterRunsAndStops()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    QVERIFY(QApplication::focusWidget() != f.stepButton());
+    x.key("Return");
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QVERIFY(f.dialog->frameTimer().isArmed());
+    x.key("KP_Enter");
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    QVERIFY(!f.dialog->frameTimer().isArmed());
+}
+
+void TestRealWindow::enterStepsAfterClickOnStep()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.pauseEdit()->setText(QStringLiteral("0")); // frames only by Step
+    x.key("Return");
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+
+    x.click(centreOf(f.stepButton()));
+    QTRY_COMPARE(f.simulation().State.Frames, 1);
+    QTRY_COMPARE(QApplication::focusWidget(), f.stepButton());
+    x.key("Return");
+    QTRY_COMPARE(f.simulation().State.Frames, 2);
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QCOMPARE(f.label("Label12")->text(), QStringLiteral("2"));
+}
+
+void TestRealWindow::escapeDoesNothing()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    x.key("Escape");
+    x.key("Escape");
+    QTest::qWait(100);
+    QVERIFY(f.dialog->isVisible());
+    x.key("Return");
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    x.key("Escape");
+    QTest::qWait(100);
+    QVERIFY(f.dialog->isVisible());
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+}
+
+void TestRealWindow::messageBoxForBadPause_data()
+{
+    QTest::addColumn<QString>("pause");
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("fraction") << "1.5";
+    QTest::newRow("trailing blank") << "200 ";
+    QTest::newRow("negative") << "-5";
+}
+
+void TestRealWindow::messageBoxForBadPause()
+{
+    QFETCH(QString, pause);
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.pauseEdit()->setText(pause);
+    x.click(centreOf(f.pauseEdit()));
+    QTRY_COMPARE(QApplication::focusWidget(), f.pauseEdit());
+    x.key("Return");
+    QTRY_VERIFY(f.dialog->dataMismatchBox() && f.dialog->dataMismatchBox()->isVisible());
+    QMessageBox *box = f.dialog->dataMismatchBox();
+    QCOMPARE(box->text(), QStringLiteral("Type of data mismatch. Check again, please."));
+    QCOMPARE(x.windowName(box->winId()), QStringLiteral("Input data mistake "));
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Run"));
+
+    // OK closes it with the keyboard; the dialog is stopped and usable.
+    x.focus(box->winId());
+    QTRY_VERIFY(box->isActiveWindow());
+    x.key("Return");
+    QTRY_VERIFY(!f.dialog->dataMismatchBox());
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    QVERIFY(!f.dialog->frameTimer().isArmed());
+    QCOMPARE(f.simulation().State.Frames, 0);
+
+    x.focus(f.dialog->winId());
+    QTRY_VERIFY(f.dialog->isActiveWindow());
+    f.pauseEdit()->setText(QStringLiteral("200"));
+    x.click(centreOf(f.runButton()));
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QCOMPARE(f.simulation().Parameters.PauseMs, 200);
+}
+
+void TestRealWindow::exposeRepaintsTheScheme()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    x.key("Return");
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QTRY_VERIFY(!f.paintBox()->platformPaintDue());
+    f.stepButton()->click();
+    QTest::qWait(50);
+    const QRect digit(1, 34, 7, 11);
+    QVERIFY(darkBluePixels(f.paintBox(), digit) > 0);
+
+    // Another window covers the scheme and goes away: the uncovered window
+    // is repainted and the input digits are gone.
+    QWidget cover;
+    cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    cover.setGeometry(QRect(f.paintBox()->mapToGlobal(QPoint(-20, -20)), QSize(200, 120)));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QTest::qWait(50);
+    QVERIFY(darkBluePixels(f.paintBox(), digit) > 0); // still on the canvas
+    cover.hide();
+    QTRY_COMPARE(darkBluePixels(f.paintBox(), digit), 0);
+    QCOMPARE(f.simulation().State.Frames, 1);
+}
+
+void TestRealWindow::closingDuringRunExitsCleanly()
+{
+    QProcess program;
+    program.start(QStringLiteral(VELMORA_BINARY), {});
+    QVERIFY(program.waitForStarted());
+    XDriver::Window window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = x.findWindowOfProcess(program.processId())) != 0, 10000);
+    QTRY_COMPARE(x.windowName(window), QStringLiteral("Velmora_1"));
+    QCOMPARE(x.windowSize(window), QSize(433, 249));
+
+    x.focus(window);
+    QTest::qWait(200);
+    x.key("Return"); // Run
+    QTest::qWait(700);
+    x.requestClose(window);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+QTEST_MAIN(TestRealWindow)
+#include "tst_realwindow.moc"

@@ -82,6 +82,12 @@ void TPagesDlg::applyDesignedFonts()
     };
     setFont(designedFont(font(), DialogFontPixels));
 
+    // The scheme's texts are drawn without anti-aliasing, where a face hinted
+    // for the screen reads best: "MS Sans Serif" or the system's sans-serif.
+    QFont schemeFont = font();
+    schemeFont.setFamilies({DesignedFamilies.first()});
+    ui->PaintBox1->setFont(schemeFont);
+
     QPalette black;
     for (QWidget *widget : findChildren<QWidget *>()) {
         if (!widget->testAttribute(Qt::WA_SetFont) || !widget->font().bold())

@@ -1,0 +1,78 @@
+# Run with cmake -P: installs the build tree BUILD_DIR with prefix /usr into
+# STAGE_DIR (as DESTDIR) and checks the installed layout.
+foreach(var BUILD_DIR STAGE_DIR APP_ID PROJECT_VERSION BINDIR DATADIR)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "check-install.cmake: ${var} is not set")
+    endif()
+endforeach()
+
+file(REMOVE_RECURSE "${STAGE_DIR}")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${STAGE_DIR}"
+            ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
+    RESULT_VARIABLE install_result)
+if(NOT install_result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${install_result}")
+endif()
+
+set(root "${STAGE_DIR}/usr")
+set(binary "${root}/${BINDIR}/velmora")
+set(desktop "${root}/${DATADIR}/applications/${APP_ID}.desktop")
+set(icon "${root}/${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg")
+set(metainfo "${root}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml")
+
+set(failures "")
+foreach(path "${binary}" "${desktop}" "${icon}" "${metainfo}")
+    if(NOT EXISTS "${path}")
+        string(APPEND failures "  missing: ${path}\n")
+    endif()
+endforeach()
+if(failures)
+    file(GLOB_RECURSE installed RELATIVE "${STAGE_DIR}" "${STAGE_DIR}/*")
+    string(REPLACE ";" "\n  " installed "${installed}")
+    message(FATAL_ERROR "Installed layout is wrong:\n${failures}Installed files:\n  ${installed}")
+endif()
+
+# The installed binary must be executable.
+execute_process(COMMAND test -x "${binary}" RESULT_VARIABLE not_executable)
+if(NOT not_executable EQUAL 0)
+    message(FATAL_ERROR "${binary} is not executable")
+endif()
+
+# The desktop file starts the installed binary and names the installed icon.
+file(STRINGS "${desktop}" exec_line REGEX "^Exec=")
+file(STRINGS "${desktop}" icon_line REGEX "^Icon=")
+if(NOT exec_line STREQUAL "Exec=velmora")
+    string(APPEND failures "  desktop file: expected Exec=velmora, found '${exec_line}'\n")
+endif()
+if(NOT icon_line STREQUAL "Icon=${APP_ID}")
+    string(APPEND failures "  desktop file: expected Icon=${APP_ID}, found '${icon_line}'\n")
+endif()
+
+# The metainfo names this component, launches the installed desktop file,
+# provides the installed binary, has a content rating and lists the project's
+# version as a release.
+file(READ "${metainfo}" meta)
+foreach(needle
+        "<id>${APP_ID}</id>"
+        "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
+        "<binary>velmora</binary>"
+        "<content_rating type=\"oars-1.1\""
+        "<release version=\"${PROJECT_VERSION}\"")
+    string(FIND "${meta}" "${needle}" at)
+    if(at EQUAL -1)
+        string(APPEND failures "  metainfo lacks: ${needle}\n")
+    endif()
+endforeach()
+
+# The icon is an SVG document.
+file(READ "${icon}" svg LIMIT 400)
+string(FIND "${svg}" "<svg" at)
+if(at EQUAL -1)
+    string(APPEND failures "  icon is not an SVG document\n")
+endif()
+
+if(failures)
+    message(FATAL_ERROR "Installed files are inconsistent:\n${failures}")
+endif()
+message(STATUS "Installed layout under ${STAGE_DIR} is complete")

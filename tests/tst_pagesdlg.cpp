@@ -2,7 +2,10 @@
 
 #include <QFrame>
 #include <QLocale>
+#include <QAccessible>
+#include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 class TestPagesDlg : public QObject {
     Q_OBJECT
@@ -24,6 +27,9 @@ private slots:
     void couplingKeepsOrder();
     void escapeDoesNothing();
     void designedTextsFollowLocale();
+    void accessibleNamesAndTips();
+    void keyboardAlone();
+    void schemeDescriptionFollowsFrames();
     void pointLocaleRunReadsDesignedValues();
 };
 
@@ -223,6 +229,8 @@ void TestPagesDlg::rangeCoupling_data()
     QTest::newRow("R_min jumps to 90") << "ScrollBar2" << "90" << 90 << 90 << "0,9" << "0,9";
     QTest::newRow("R_max down step by step") << "ScrollBar1" << "step-" << 69 << 69 << "0,69" << "0,69";
     QTest::newRow("R_max jumps to 50") << "ScrollBar1" << "50" << 50 << 50 << "0,5" << "0,5";
+    QTest::newRow("R_min up with the Right key") << "ScrollBar2" << "right" << 76 << 76 << "0,76" << "0,76";
+    QTest::newRow("R_max down with the Left key") << "ScrollBar1" << "left" << 69 << 69 << "0,69" << "0,69";
     QTest::newRow("End key on R_min") << "ScrollBar2" << "end" << 100 << 100 << "1" << "1";
     QTest::newRow("Home key on R_max") << "ScrollBar1" << "home" << 1 << 1 << "0,01" << "0,01";
     QTest::newRow("R_max up, no coupling") << "ScrollBar1" << "95" << 95 << 70 << "0,95" << "0,70";
@@ -243,6 +251,10 @@ void TestPagesDlg::rangeCoupling()
                                                            : QAbstractSlider::SliderSingleStepSub;
         for (int i = 0; i < 60; ++i)
             bar->triggerAction(action); // keeps pushing after the bars meet
+    } else if (how == QLatin1String("right") || how == QLatin1String("left")) {
+        bar->setFocus();
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(bar, how == QLatin1String("right") ? Qt::Key_Right : Qt::Key_Left);
     } else if (how == QLatin1String("end") || how == QLatin1String("home")) {
         bar->setFocus();
         QTest::keyClick(bar, how == QLatin1String("end") ? Qt::Key_End : Qt::Key_Home);
@@ -311,6 +323,73 @@ void TestPagesDlg::pointLocaleRunReadsDesignedValues()
     QCOMPARE(p.ProbSw, 0.2f);
     QCOMPARE(p.PauseMs, 200);
     QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+}
+
+void TestPagesDlg::accessibleNamesAndTips()
+{
+    DialogFixture f;
+    f.dialog->show();
+    for (QWidget *widget : f.dialog->findChildren<QWidget *>()) {
+        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
+    }
+    for (const char *name : {"ScrollBar1", "ScrollBar2", "ScrollBar3", "ScrollBar4", "ScrollBar5", "TrackBar1",
+                             "TrackBar2", "Edit4"}) {
+        const QString tip = f.get<QWidget>(name)->toolTip();
+        QVERIFY2(tip.length() > 30, name);
+        QVERIFY2(tip.contains(QRegularExpression(QStringLiteral("\\d"))), name); // states its range
+    }
+}
+
+void TestPagesDlg::keyboardAlone()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    // Tab reaches every control in turn; keys then move them.
+    auto tabTo = [&](QWidget *target) {
+        for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.dialog.get(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    QVERIFY(tabTo(f.scrollBar("ScrollBar3")));
+    QTest::keyClick(f.scrollBar("ScrollBar3"), Qt::Key_Right);
+    QCOMPARE(f.label("Label17")->text(), QStringLiteral("6"));
+    QVERIFY(tabTo(f.pauseEdit()));
+    f.pauseEdit()->selectAll();
+    QTest::keyClicks(f.pauseEdit(), QStringLiteral("0"));
+    QVERIFY(tabTo(f.trackBar("TrackBar1")));
+    QTest::keyClick(f.trackBar("TrackBar1"), Qt::Key_End);
+    QCOMPARE(f.label("Label9")->text(), QStringLiteral("1"));
+    QVERIFY(tabTo(f.runButton()));
+    QTest::keyClick(f.runButton(), Qt::Key_Space);
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QCOMPARE(f.simulation().Parameters.InputCount, 6);
+    QVERIFY(tabTo(f.stepButton()));
+    QTest::keyClick(f.stepButton(), Qt::Key_Space);
+    QCOMPARE(f.simulation().State.Frames, 1);
+    QTest::keyClick(f.stepButton(), Qt::Key_Return);
+    QCOMPARE(f.simulation().State.Frames, 2);
+    // Ctrl+Tab switches pages.
+    QTest::keyClick(f.pages(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(f.pages()->currentIndex(), 0);
+}
+
+void TestPagesDlg::schemeDescriptionFollowsFrames()
+{
+    DialogFixture f;
+    f.trackBar("TrackBar1")->setValue(100);
+    f.trackBar("TrackBar2")->setValue(0);
+    f.dialog->show();
+    f.clickRun();
+    QCOMPARE(f.paintBox()->accessibleDescription(),
+             QStringLiteral("Inputs: none yet. R = not used yet. N = 0, Z = 0. b = 0, c = 0, Ob = 0, Sw = 0, Swf = 0."));
+    for (int i = 0; i < 7; ++i)
+        f.dialog->Timer1Timer();
+    QCOMPARE(f.paintBox()->accessibleDescription(),
+             QStringLiteral("Inputs: 1 1 1 1 1. R = 0,7423. N = 7, Z = 2. b = 1, c = 1, Ob = 1, Sw = 0, Swf = 0."));
 }
 
 QTEST_MAIN(TestPagesDlg)

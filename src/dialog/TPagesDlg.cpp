@@ -2,6 +2,7 @@
 
 #include "ui_PagesDlg.h"
 
+#include "scheme/SchemeDescription.h"
 #include "simulation/NumberFormat.h"
 
 #include <QEvent>
@@ -289,6 +290,7 @@ void TPagesDlg::DrawScheme()
     SchemePaintBox &box = *ui->PaintBox1;
     m_scheme.DrawScheme(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
     box.update();
+    box.setAccessibleDescription(DescribeScheme(m_simulation.State, decimalSeparator()));
 }
 
 QString TPagesDlg::runCaption() const

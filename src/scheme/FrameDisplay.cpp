@@ -2,6 +2,7 @@
 
 #include "Beeper.h"
 #include "Scheme.h"
+#include "SchemeDescription.h"
 #include "SchemePaintBox.h"
 #include "SchemePalette.h"
 
@@ -101,4 +102,5 @@ void FrameDisplay::ShowStep(const SimState &state)
 
     m_paintBox.update();
     m_readouts.showThreshold(ThresholdText(neuron.R, m_readouts.decimalSeparator()));
+    m_paintBox.setAccessibleDescription(DescribeScheme(state, m_readouts.decimalSeparator()));
 }

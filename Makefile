@@ -1,16 +1,20 @@
 # The two commands of the README:
-#   make run   installs what is missing, builds and starts the program
-#   make test  installs what is missing, builds and runs every test
+#   make run    installs what is missing, builds and starts the program
+#   make test   installs what is missing, builds, and runs every test: once in
+#               the normal build and once built with AddressSanitizer and
+#               UndefinedBehaviorSanitizer
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build configure deps clean
+.PHONY: run test build sanitize-build configure deps clean
 
 run: build
 	./$(BUILD_DIR)/velmora
 
-test: build
+test: build sanitize-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -18,8 +22,12 @@ build: configure
 configure: deps
 	cmake -S . -B $(BUILD_DIR)
 
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_DIR) -DVELMORA_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
 deps:
 	scripts/install-deps
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

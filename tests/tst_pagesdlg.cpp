@@ -82,7 +82,8 @@ void TestPagesDlg::startUp()
     // Switching away and back does not count as the first activation again.
     f.pages()->setCurrentIndex(1);
     d.activateWindow();
-    QCoreApplication::sendEvent(&d, new QEvent(QEvent::WindowActivate));
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&d, &activation);
     QCOMPARE(f.pages()->currentIndex(), 1);
 }
 

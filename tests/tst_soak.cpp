@@ -1,0 +1,96 @@
+#include "FixedClock.h"
+
+#include "simulation/NumberFormat.h"
+#include "simulation/Simulation.h"
+
+#include <QTest>
+
+#include <random>
+
+namespace {
+
+constexpr int ParameterSets = 1000;
+constexpr int FramesPerSet = 1000;
+
+// Slider positions, as the dialog would hand them over, across the whole
+// ranges; every tenth set has R_max = 1 and every twentieth R_min = R_max = 1.
+ParameterTexts randomTexts(std::mt19937 &random, int set)
+{
+    auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const int rMax = set % 10 == 0 ? 100 : uniform(1, 100);
+    const int rMin = set % 20 == 0 ? 100 : uniform(1, rMax);
+    const QString separator = QStringLiteral(",");
+    return {QString::number(uniform(2, 11)),
+            QString::number(uniform(1, 20)),
+            QString::number(uniform(1, 20)),
+            FractionText(rMin, separator),
+            FractionText(rMax, separator),
+            FractionText(uniform(1, 100), separator),
+            FractionText(uniform(0, 100), separator),
+            QString::number(uniform(0, 1000))};
+}
+
+} // namespace
+
+class TestSoak : public QObject {
+    Q_OBJECT
+
+private slots:
+    void millionFramesKeepInvariants();
+};
+
+void TestSoak::millionFramesKeepInvariants()
+{
+    std::mt19937 random(20261221);
+    FixedClock clock;
+    qint64 frames = 0;
+    qint64 firings = 0;
+    qint64 trainedFirings = 0;
+    qint64 latched = 0;
+    for (int set = 0; set < ParameterSets; ++set) {
+        clock.value = int32_t(random() % 86400000u);
+        Simulation simulation(clock);
+        ReadParameters(simulation.Parameters, randomTexts(random, set), QStringLiteral(","));
+        simulation.NewNeuron();
+        const SimpleNeuron &neuron = *simulation.State.Neuron;
+        const SimState &state = simulation.State;
+        const int32_t n = neuron.InputCount;
+
+        int32_t lastN = 0;
+        int32_t lastZ = 0;
+        int32_t lastOb = 0;
+        float lastR = 1.0f;
+        for (int frame = 0; frame < FramesPerSet; ++frame) {
+            simulation.NextFrame();
+            ++frames;
+
+            QVERIFY(neuron.R >= neuron.RMin && neuron.R <= 1.0f);
+            QVERIFY(neuron.R <= lastR); // never rises while N grows
+            QVERIFY(neuron.N == lastN || neuron.N == lastN + 1);
+            QVERIFY(neuron.Z == lastZ || neuron.Z == lastZ + 1);
+            QCOMPARE(neuron.B, (long double)state.Ones / n >= (long double)neuron.R);
+            QCOMPARE(neuron.N - lastN, neuron.B ? 1 : 0);
+            QCOMPARE(neuron.C, neuron.B && neuron.N > neuron.M);
+            QCOMPARE(neuron.Z - lastZ, neuron.C ? 1 : 0); // only trained firings count
+            QCOMPARE(neuron.Swf, neuron.C && neuron.Z > neuron.L);
+            QCOMPARE(state.Ob, (!state.Sw && (neuron.C || lastOb)) ? 1 : 0);
+            if (state.Sw)
+                QCOMPARE(state.Ob, 0);
+
+            firings += neuron.B;
+            trainedFirings += neuron.C;
+            latched += state.Ob;
+            lastN = neuron.N;
+            lastZ = neuron.Z;
+            lastOb = state.Ob;
+            lastR = neuron.R;
+        }
+        QCOMPARE(state.Frames, FramesPerSet);
+    }
+    QCOMPARE(frames, qint64(ParameterSets) * FramesPerSet);
+    qInfo("soak: %lld frames over %d parameter sets, %lld firings, %lld trained, %lld frames with Ob = 1",
+          frames, ParameterSets, firings, trainedFirings, latched);
+}
+
+QTEST_APPLESS_MAIN(TestSoak)
+#include "tst_soak.moc"

@@ -14,6 +14,7 @@ private slots:
     void failedReadKeepsParameters();
     void dataMismatchBox();
     void stepAfterStopUsesLastReadParameters();
+    void failureIsReported();
     void timerWrapper_data();
     void timerWrapper();
 };
@@ -192,6 +193,42 @@ void TestRunControl::stepAfterStopUsesLastReadParameters()
     QCOMPARE(f.simulation().State.Inputs.size(), 5);
     QCOMPARE(f.simulation().State.Frames, 1);
     QCOMPARE(f.label("Label12")->text(), QStringLiteral("1"));
+}
+
+void TestRunControl::failureIsReported()
+{
+    DialogFixture f;
+    f.dialog->show();
+    f.clickRun();
+    f.dialog->Timer1Timer();
+    QCOMPARE(f.simulation().State.Frames, 1);
+    // A neuron that expects more inputs than a frame draws: its step throws.
+    f.simulation().State.Neuron = std::make_unique<SimpleNeuron>(6, 5, 5, 0.70f, 0.75f);
+
+    f.dialog->Timer1Timer();
+    QVERIFY(f.dialog->errorReport().isOpen());
+    QMessageBox *box = f.dialog->errorReport().box();
+    QCOMPARE(box->text(), QStringLiteral("input vector shorter than the neuron's input count."));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Velmora_1"));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(f.simulation().State.Frames, 2); // counted before the step failed
+    QCOMPARE(f.label("Label12")->text(), QStringLiteral("2"));
+    QVERIFY(f.dialog->frameTimer().isArmed()); // the failure does not disarm it
+
+    // While the report is open, timed frames wait and no second report opens.
+    f.dialog->Timer1Timer();
+    f.dialog->Timer1Timer();
+    QCOMPARE(f.simulation().State.Frames, 2);
+    f.stepButton()->click();
+    QCOMPARE(f.simulation().State.Frames, 3);
+    QCOMPARE(f.dialog->findChildren<QMessageBox *>(QStringLiteral("ErrorReport")).size(), 1);
+
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f.dialog->errorReport().isOpen());
+    f.dialog->Timer1Timer();
+    QCOMPARE(f.simulation().State.Frames, 4);
+    QVERIFY(f.dialog->errorReport().isOpen()); // the same neuron fails again
 }
 
 void TestRunControl::timerWrapper_data()

@@ -7,6 +7,8 @@
 #include "scheme/SchemePaintBox.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QRect>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,3 +72,14 @@ struct DialogFixture {
     FixedClock clock;
     std::unique_ptr<TPagesDlg> dialog;
 };
+
+// Pixels of `color` in a rectangle given in logical pixels.
+inline int countPixels(const QImage &image, QRect area, QRgb color)
+{
+    const qreal ratio = image.devicePixelRatio();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(int(x * ratio), int(y * ratio)) == color;
+    return count;
+}

@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "TestSupport.h"
 
 #include "scheme/SchemePalette.h"
 
@@ -20,15 +21,6 @@ struct FrameTexts {
     }
 };
 
-int countPixels(const QImage &image, QRect area, QRgb color)
-{
-    const qreal ratio = image.devicePixelRatio();
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(int(x * ratio), int(y * ratio)) == color;
-    return count;
-}
 
 QRgb mCellColor(SchemePaintBox *box, int cell)
 {

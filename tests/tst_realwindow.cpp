@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "TestSupport.h"
 #include "XDriver.h"
 
 #include "scheme/SchemePalette.h"
@@ -10,16 +11,6 @@
 
 namespace {
 
-int darkBluePixels(SchemePaintBox *box, QRect area)
-{
-    const QImage &image = box->image();
-    const qreal ratio = image.devicePixelRatio();
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(int(x * ratio), int(y * ratio)) == SchemePalette::DarkBlue;
-    return count;
-}
 
 QPoint centreOf(QWidget *widget)
 {
@@ -173,7 +164,7 @@ void TestRealWindow::exposeRepaintsTheScheme()
     f.stepButton()->click();
     QTest::qWait(50);
     const QRect digit(1, 34, 7, 11);
-    QVERIFY(darkBluePixels(f.paintBox(), digit) > 0);
+    QVERIFY(countPixels(f.paintBox()->image(), digit, SchemePalette::DarkBlue) > 0);
 
     // Another window covers the scheme and goes away: the uncovered window
     // is repainted and the input digits are gone.
@@ -183,9 +174,9 @@ void TestRealWindow::exposeRepaintsTheScheme()
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     QTest::qWait(50);
-    QVERIFY(darkBluePixels(f.paintBox(), digit) > 0); // still on the canvas
+    QVERIFY(countPixels(f.paintBox()->image(), digit, SchemePalette::DarkBlue) > 0); // still on the canvas
     cover.hide();
-    QTRY_COMPARE(darkBluePixels(f.paintBox(), digit), 0);
+    QTRY_COMPARE(countPixels(f.paintBox()->image(), digit, SchemePalette::DarkBlue), 0);
     QCOMPARE(f.simulation().State.Frames, 1);
 }
 

@@ -1,4 +1,5 @@
 #include "CountingBeeper.h"
+#include "TestSupport.h"
 
 #include "scheme/Scheme.h"
 #include "scheme/SchemeCanvas.h"
@@ -18,16 +19,6 @@ constexpr int BoxHeight = 161;
 constexpr QRgb ButtonFace = qRgb(239, 235, 231);
 constexpr QRgb Background = qRgb(250, 250, 250);
 
-SimulationParameters designedParameters()
-{
-    SimulationParameters p;
-    p.InputCount = 5;
-    p.M = 5;
-    p.L = 5;
-    p.RMin = 0.70f;
-    p.RMax = 0.75f;
-    return p;
-}
 
 // A scheme drawn once into an image the size of the paint box.
 struct Drawn {

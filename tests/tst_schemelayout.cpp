@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include "scheme/SchemeLayout.h"
 
 #include <QTest>
@@ -6,13 +8,6 @@ Q_DECLARE_METATYPE(CounterCell)
 
 namespace {
 
-QList<int> toList(const OneBasedIntArray &values)
-{
-    QList<int> list;
-    for (int32_t i = 1; i <= values.size(); ++i)
-        list << values[i];
-    return list;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "TestSupport.h"
 #include "simulation/FrameObserver.h"
 #include "simulation/Simulation.h"
 
@@ -12,27 +13,7 @@ namespace {
 // 12:34:56.789 UTC.
 constexpr int32_t SampleTimeOfDay = ((12 * 60 + 34) * 60 + 56) * 1000 + 789;
 
-SimulationParameters designedParameters()
-{
-    SimulationParameters p;
-    p.InputCount = 5;
-    p.M = 5;
-    p.L = 5;
-    p.RMin = 0.70f;
-    p.RMax = 0.75f;
-    p.ProbOne = 0.5f;
-    p.ProbSw = 0.2f;
-    p.PauseMs = 200;
-    return p;
-}
 
-QList<int> toList(const OneBasedIntArray &values)
-{
-    QList<int> list;
-    for (int32_t i = 1; i <= values.size(); ++i)
-        list << values[i];
-    return list;
-}
 
 // Writes down what each display point saw.
 class RecordingObserver final : public FrameObserver {

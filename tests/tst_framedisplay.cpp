@@ -44,6 +44,8 @@ private slots:
     void switchSignalAndRead_outs();
     void fontColourLeftForDirectRedraw();
     void inputDigitsStayUntilPlatformPaint();
+    void repaintBeforeAnyRun();
+    void repaintWithLatchedOutputBeeps();
 
 private:
     // Shows the dialog, starts a run and lets the page's first paint happen.
@@ -222,6 +224,49 @@ void TestFrameDisplay::inputDigitsStayUntilPlatformPaint()
     QCOMPARE(countPixels(f.paintBox()->image(), digits, DarkBlue), 0);
     QCOMPARE(countPixels(f.paintBox()->image(), QRect(9, 40, 1, 1), DarkBlue), 0);
     QCOMPARE(countPixels(f.paintBox()->image(), QRect(9, 56, 1, 1), DarkBlue), 1); // n = 2 stub
+}
+
+void TestFrameDisplay::repaintBeforeAnyRun()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    QList<CanvasText> texts;
+    f.paintBox()->canvas().setTextLog(&texts);
+    f.pages()->setCurrentIndex(1);
+    f.paintBox()->paintIfDue();
+    f.paintBox()->canvas().setTextLog(nullptr);
+
+    const SimulationParameters &p = f.simulation().Parameters;
+    QCOMPARE(p.InputCount, 5);
+    QCOMPARE(p.M, 5);
+    QCOMPARE(p.L, 5);
+    QCOMPARE(p.PauseMs, 0); // nothing else was read
+    QVERIFY(!f.simulation().State.Neuron);
+    QStringList shown;
+    for (const CanvasText &t : texts)
+        shown << t.text;
+    QCOMPARE(shown, QStringList({"R", "Tg", "b=0", "c=0", "N=0", "Z=0", "Ob=0", "Sw=0", "Swf=0"}));
+    for (int cell = 1; cell <= 5; ++cell) {
+        QCOMPARE(mCellColor(f.paintBox(), cell), DimGreen);
+        QCOMPARE(lCellColor(f.paintBox(), cell), DimGreen);
+    }
+    QCOMPARE(f.beeper.count, 0);
+}
+
+void TestFrameDisplay::repaintWithLatchedOutputBeeps()
+{
+    DialogFixture f;
+    f.trackBar("TrackBar1")->setValue(100);
+    f.trackBar("TrackBar2")->setValue(0);
+    startRun(f);
+    for (int i = 0; i < 6; ++i)
+        step(f);
+    QCOMPARE(f.simulation().State.Ob, 1);
+    QCOMPARE(f.beeper.count, 1);
+    f.pages()->setCurrentIndex(0);
+    f.pages()->setCurrentIndex(1);
+    f.paintBox()->paintIfDue();
+    QCOMPARE(f.beeper.count, 2);
 }
 
 QTEST_MAIN(TestFrameDisplay)

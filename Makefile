@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build sanitize-build configure deps clean
+.PHONY: run test bench build sanitize-build configure deps clean
 
 run: build
 	./$(BUILD_DIR)/velmora
@@ -15,6 +15,10 @@ run: build
 test: build sanitize-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Benchmarks and whole-program figures; see bench/README.md.
+bench: deps
+	bench/run-benchmarks $(abspath $(BUILD_DIR))
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -1,0 +1,645 @@
+// Whole-program figures of the dialog, each taken in child processes that the
+// parent starts (fork + exec) and compared, where a baseline makes sense, with
+// bench_bare_dialog: an empty QDialog of the same size.
+//
+//   bench_program [--runs N] [--frames N] [--rate-seconds S] [--slow-rate-seconds S]
+//                 [--platforms xcb,offscreen] [--bare PATH]
+//
+// a) start-up: from the parent's fork() to the child's first painted frame,
+//    flushed to the window system; median of N runs of each, alternating.
+// b) peak resident memory (VmHWM) of the same runs, read at exit.
+// c) resident memory (VmRSS) of a running dialog at a 1 ms pause, after 1,000
+//    and after --frames frames, each read after malloc_trim(0).
+// d) frames delivered per second and their intervals at pauses of 1, 10 and
+//    200 ms, with the CPU time (user + system) per frame.
+//
+// Prints one markdown table. Exits with 0 when every child ran to its end,
+// missed targets included, and with 2 when one crashed or hung.
+//
+// The children are this program again, with --child startup | memory | rate.
+#include "FirstPaintProbe.h"
+#include "ProcessFigures.h"
+
+#include "TPagesDlg.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef VELMORA_BUILD_TYPE
+#define VELMORA_BUILD_TYPE "unknown"
+#endif
+
+namespace {
+
+// How long after its first frame a child lets the dialog settle before it
+// quits (start-up runs) or starts a run (memory and rate runs).
+constexpr int SettleMs = 200;
+
+std::string StringArgument(int argc, char **argv, const char *name, const std::string &fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    }
+    return fallback;
+}
+
+// --- Children ------------------------------------------------------------------
+
+// The program's window, started as main() starts it (after the application
+// and its name).
+struct ProgramWindow {
+    void show()
+    {
+        dialog.show();
+        dialog.activateWindow();
+    }
+    // Run at `pauseMs`: the pause typed into its edit, then Run clicked.
+    void run(int pauseMs)
+    {
+        auto *pause = dialog.findChild<QLineEdit *>(QStringLiteral("Edit4"));
+        auto *runButton = dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"));
+        if (!pause || !runButton) {
+            std::fprintf(stderr, "bench_program: the dialog has no Edit4 or OKBtn\n");
+            std::exit(4);
+        }
+        pause->setText(QString::number(pauseMs));
+        runButton->click();
+    }
+    int32_t frames() { return dialog.simulation().State.Frames; }
+
+    TPagesDlg dialog;
+};
+
+// Calls `ready` once the window's first frame is on screen and SettleMs more
+// have passed.
+void WhenSettled(QWidget &window, std::function<void()> ready)
+{
+    auto *probe = new FirstPaintProbe(window, [ready](int64_t) { QTimer::singleShot(SettleMs, qApp, ready); });
+    probe->setParent(&window);
+}
+
+int StartupChild()
+{
+    ProgramWindow window;
+    return RunStartupFigures(window.dialog, [&window] { window.show(); }, SettleMs);
+}
+
+int MemoryChild(int argc, char **argv)
+{
+    const int pauseMs = IntArgument(argc, argv, "--pause", 1);
+    const int firstFrames = IntArgument(argc, argv, "--first", 1000);
+    const int lastFrames = IntArgument(argc, argv, "--last", 100000);
+    const int limitS = IntArgument(argc, argv, "--limit-s", 900);
+
+    ProgramWindow window;
+    QTimer poll;
+    poll.setInterval(10);
+    bool haveFirst = false;
+    int64_t firstNs = 0;
+    const int64_t startNs = MonotonicNs();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const int32_t frames = window.frames();
+        const int64_t now = MonotonicNs();
+        if (!haveFirst && frames >= firstFrames) {
+            ReportFigure("first_frames", static_cast<int64_t>(frames));
+            ReportFigure("first_rss_untrimmed_kib", StatusKiB("VmRSS"));
+            malloc_trim(0);
+            ReportFigure("first_rss_kib", StatusKiB("VmRSS"));
+            haveFirst = true;
+            firstNs = MonotonicNs();
+        } else if (haveFirst && frames >= lastFrames) {
+            ReportFigure("last_frames", static_cast<int64_t>(frames));
+            ReportFigure("last_rss_untrimmed_kib", StatusKiB("VmRSS"));
+            malloc_trim(0);
+            ReportFigure("last_rss_kib", StatusKiB("VmRSS"));
+            ReportFigure("between_s", (now - firstNs) / 1e9);
+            ReportFigure("vm_hwm_kib", StatusKiB("VmHWM"));
+            QCoreApplication::quit();
+        } else if (now - startNs > static_cast<int64_t>(limitS) * 1'000'000'000) {
+            std::fprintf(stderr, "bench_program: %d frames after %d s, giving up\n", frames, limitS);
+            std::exit(3);
+        }
+    });
+    WhenSettled(window.dialog, [&] {
+        window.run(pauseMs);
+        poll.start();
+    });
+    window.show();
+    return QApplication::exec();
+}
+
+// Counts the paint events of one widget.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget)
+    {
+        if (widget)
+            widget->installEventFilter(this);
+    }
+    int64_t count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int RateChild(int argc, char **argv)
+{
+    const int pauseMs = IntArgument(argc, argv, "--pause", 10);
+    const int seconds = IntArgument(argc, argv, "--seconds", 3);
+
+    ProgramWindow window;
+    PaintCounter paints(window.dialog.findChild<QWidget *>(QStringLiteral("PaintBox1")));
+    auto *frameTimer = window.dialog.findChild<QTimer *>(QStringLiteral("Timer1"));
+    if (!frameTimer) {
+        std::fprintf(stderr, "bench_program: the dialog has no Timer1\n");
+        return 4;
+    }
+
+    // The measurement starts at the first frame of the run and ends `seconds`
+    // later; nothing of this program wakes up in between except to note the
+    // time of each tick of the frame timer.
+    std::vector<int64_t> ticks;
+    ticks.reserve(static_cast<std::size_t>(seconds) * 1000 / std::max(1, pauseMs) * 2 + 1000);
+    bool measuring = false;
+    bool started = false;
+    int64_t startNs = 0;
+    int32_t startFrames = 0;
+    double startCpu = 0;
+    int64_t startPaints = 0;
+
+    auto finish = [&] {
+        const int64_t now = MonotonicNs();
+        const double cpu = CpuSeconds() - startCpu;
+        const int32_t frames = window.frames();
+        measuring = false;
+        ReportFigure("frames", static_cast<int64_t>(frames - startFrames));
+        ReportFigure("elapsed_s", (now - startNs) / 1e9);
+        ReportFigure("cpu_s", cpu);
+        ReportFigure("paints", paints.count - startPaints);
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            intervals.push_back((ticks[i] - ticks[i - 1]) / 1e6);
+        if (!intervals.empty()) {
+            ReportFigure("interval_mean_ms", (ticks.back() - ticks.front()) / 1e6 / intervals.size());
+            std::sort(intervals.begin(), intervals.end());
+            const auto at = [&](double q) {
+                return intervals[std::min(intervals.size() - 1, static_cast<std::size_t>(q * intervals.size()))];
+            };
+            ReportFigure("interval_p50_ms", at(0.50));
+            ReportFigure("interval_p99_ms", at(0.99));
+            ReportFigure("interval_max_ms", intervals.back());
+        }
+        QCoreApplication::quit();
+    };
+
+    // Connected after the dialog's own handler: runs once the frame is done.
+    QObject::connect(frameTimer, &QTimer::timeout, [&] {
+        const int64_t now = MonotonicNs();
+        if (!started && window.frames() >= 1) {
+            started = true;
+            measuring = true;
+            startNs = now;
+            startFrames = window.frames();
+            startCpu = CpuSeconds();
+            startPaints = paints.count;
+            QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, qApp, finish);
+        }
+        if (measuring)
+            ticks.push_back(now);
+    });
+    WhenSettled(window.dialog, [&] { window.run(pauseMs); });
+    window.show();
+    return QApplication::exec();
+}
+
+// The start of src/dialog/main.cpp, step for step; keep the two alike.
+int ChildMain(int argc, char **argv, const std::string &mode)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
+    ReportFigure("app_ready_ns", MonotonicNs());
+    if (mode == "startup")
+        return StartupChild();
+    if (mode == "memory")
+        return MemoryChild(argc, argv);
+    if (mode == "rate")
+        return RateChild(argc, argv);
+    std::fprintf(stderr, "bench_program: unknown child mode %s\n", mode.c_str());
+    return 64;
+}
+
+// --- Parent --------------------------------------------------------------------
+
+struct ChildResult {
+    bool ok = false;
+    std::string failure;
+    int64_t forkNs = 0;
+    std::map<std::string, double> figures;
+
+    double operator[](const std::string &key) const
+    {
+        const auto it = figures.find(key);
+        return it == figures.end() ? NAN : it->second;
+    }
+};
+
+// Starts `program` with `arguments` on `platform`, collects the key=value
+// lines of its output, and waits for it at most `timeoutS` seconds.
+ChildResult RunChild(const std::string &program, const std::vector<std::string> &arguments,
+                     const std::string &platform, int timeoutS)
+{
+    ChildResult result;
+    int output[2];
+    if (pipe(output) != 0) {
+        result.failure = std::string("pipe: ") + std::strerror(errno);
+        return result;
+    }
+    std::vector<char *> childArgv;
+    childArgv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &argument : arguments)
+        childArgv.push_back(const_cast<char *>(argument.c_str()));
+    childArgv.push_back(nullptr);
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    result.forkNs = MonotonicNs();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        result.failure = std::string("fork: ") + std::strerror(errno);
+        close(output[0]);
+        close(output[1]);
+        return result;
+    }
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        execv(program.c_str(), childArgv.data());
+        std::fprintf(stderr, "bench_program: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+        _exit(127);
+    }
+    close(output[1]);
+
+    std::string text;
+    const int64_t deadline = result.forkNs + static_cast<int64_t>(timeoutS) * 1'000'000'000;
+    bool timedOut = false;
+    while (true) {
+        const int64_t left = (deadline - MonotonicNs()) / 1'000'000;
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd readable{output[0], POLLIN, 0};
+        const int ready = poll(&readable, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(output[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(output[0]);
+    if (timedOut)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            result.figures[line.substr(0, equals)] = std::strtod(line.c_str() + equals + 1, nullptr);
+    }
+    if (timedOut)
+        result.failure = "no result within " + std::to_string(timeoutS) + " s";
+    else if (WIFSIGNALED(status))
+        result.failure = std::string("killed by signal ") + strsignal(WTERMSIG(status));
+    else if (WEXITSTATUS(status) != 0)
+        result.failure = "exit status " + std::to_string(WEXITSTATUS(status));
+    else
+        result.ok = true;
+    return result;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+std::string Format(const char *format, double value)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string MiB(double kib)
+{
+    return Format("%.1f MiB", kib / 1024.0);
+}
+
+struct Row {
+    std::string figure;
+    std::string platform;
+    std::string value;
+    std::string target;
+    std::string result; // PASS, FAIL, info, ERROR
+};
+
+class Report {
+public:
+    void add(Row row) { m_rows.push_back(std::move(row)); }
+    void check(const std::string &figure, const std::string &platform, const std::string &value,
+               const std::string &target, bool pass)
+    {
+        add({figure, platform, value, target, pass ? "PASS" : "FAIL"});
+    }
+    void info(const std::string &figure, const std::string &platform, const std::string &value)
+    {
+        add({figure, platform, value, "—", "info"});
+    }
+    void error(const std::string &figure, const std::string &platform, const std::string &why)
+    {
+        add({figure, platform, why, "—", "ERROR"});
+        failed = true;
+    }
+    void print() const
+    {
+        std::printf("| Figure | Platform | Value | Target | Result |\n");
+        std::printf("| --- | --- | --- | --- | --- |\n");
+        for (const Row &row : m_rows)
+            std::printf("| %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.platform.c_str(), row.value.c_str(),
+                        row.target.c_str(), row.result.c_str());
+    }
+    bool failed = false;
+
+private:
+    std::vector<Row> m_rows;
+};
+
+std::string CpuModel()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const auto colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(colon + 2);
+        }
+    }
+    return "unknown CPU";
+}
+
+std::string SelfPath()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return "bench_program";
+    path[length] = '\0';
+    return path;
+}
+
+std::vector<std::string> Split(const std::string &list)
+{
+    std::vector<std::string> items;
+    std::stringstream stream(list);
+    std::string item;
+    while (std::getline(stream, item, ','))
+        if (!item.empty())
+            items.push_back(item);
+    return items;
+}
+
+constexpr double RatioTarget = 1.2;
+
+// The start-up figures of one program over its runs.
+struct StartupSeries {
+    std::string name;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::vector<double> totalMs, appMs, buildMs, showMs, hwmKib;
+
+    bool add(const ChildResult &r, std::string &failure)
+    {
+        if (!r.ok || std::isnan(r["first_paint_ns"])) {
+            failure = name + ": " + (r.ok ? std::string("no first paint") : r.failure);
+            return false;
+        }
+        const double fork = static_cast<double>(r.forkNs);
+        totalMs.push_back((r["first_paint_ns"] - fork) / 1e6);
+        appMs.push_back((r["app_ready_ns"] - fork) / 1e6);
+        buildMs.push_back((r["window_built_ns"] - r["app_ready_ns"]) / 1e6);
+        showMs.push_back((r["first_paint_ns"] - r["window_built_ns"]) / 1e6);
+        hwmKib.push_back(r["vm_hwm_kib"]);
+        return true;
+    }
+    std::string timeText() const
+    {
+        return Format("%.1f ms", Median(totalMs))
+               + Format(" (%.1f", *std::min_element(totalMs.begin(), totalMs.end()))
+               + Format("–%.1f; ", *std::max_element(totalMs.begin(), totalMs.end()))
+               + Format("application %.1f + ", Median(appMs)) + Format("window built %.1f + ", Median(buildMs))
+               + Format("shown and painted %.1f)", Median(showMs));
+    }
+};
+
+// a) and b): N runs of each program, taking turns at going first.
+void StartupAndPeakMemory(Report &report, const std::string &self, const std::string &bare,
+                          const std::string &platform, int runs)
+{
+    const std::string settle = std::to_string(SettleMs);
+    std::vector<StartupSeries> series{
+        {"bare dialog", bare, {"--settle-ms", settle, "--label", "0"}, {}, {}, {}, {}, {}},
+        {"bare dialog with one label", bare, {"--settle-ms", settle, "--label", "1"}, {}, {}, {}, {}, {}},
+        {"program", self, {"--child", "startup"}, {}, {}, {}, {}, {}},
+    };
+    std::string failure;
+    std::fprintf(stderr, "bench_program: start-up on %s, %d runs of each", platform.c_str(), runs);
+    // Warm-up: libraries and fonts into the page cache, the font cache built.
+    for (StartupSeries &s : series) {
+        const ChildResult r = RunChild(s.program, s.arguments, platform, 60);
+        if (!r.ok && failure.empty())
+            failure = s.name + ": " + r.failure;
+    }
+    for (int i = 0; i < runs && failure.empty(); ++i) {
+        for (std::size_t k = 0; k < series.size() && failure.empty(); ++k) {
+            StartupSeries &s = series[(i + k) % series.size()];
+            s.add(RunChild(s.program, s.arguments, platform, 60), failure);
+        }
+        std::fprintf(stderr, ".");
+    }
+    std::fprintf(stderr, "\n");
+
+    const std::string a = "a) Start-up to first painted frame";
+    const std::string b = "b) Peak resident memory (VmHWM)";
+    if (!failure.empty()) {
+        report.error(a, platform, failure);
+        report.error(b, platform, failure);
+        return;
+    }
+    const StartupSeries &empty = series[0], &label = series[1], &program = series[2];
+    const std::string of = "median of " + std::to_string(runs);
+    for (const StartupSeries *s : {&empty, &label, &program})
+        report.info(a + ", " + s->name + " (" + of + ")", platform, s->timeText());
+    const double ratioT = Median(program.totalMs) / Median(empty.totalMs);
+    report.check(a + ", program / bare dialog", platform, Format("%.2f", ratioT), Format("≤ %.2f", RatioTarget),
+                 ratioT <= RatioTarget);
+    report.info(a + ", program / bare dialog with one label", platform,
+                Format("%.2f", Median(program.totalMs) / Median(label.totalMs)));
+
+    for (const StartupSeries *s : {&empty, &label, &program})
+        report.info(b + ", " + s->name + " (" + of + ")", platform,
+                    MiB(Median(s->hwmKib)) + Format(" (%.0f KiB)", Median(s->hwmKib)));
+    const double ratioM = Median(program.hwmKib) / Median(empty.hwmKib);
+    report.check(b + ", program / bare dialog", platform, Format("%.2f", ratioM), Format("≤ %.2f", RatioTarget),
+                 ratioM <= RatioTarget);
+    report.info(b + ", program / bare dialog with one label", platform,
+                Format("%.2f", Median(program.hwmKib) / Median(label.hwmKib)));
+}
+
+// c) The resident set of a long run.
+void MemoryGrowth(Report &report, const std::string &self, const std::string &platform, int frames)
+{
+    constexpr int FirstFrames = 1000;
+    constexpr int PauseMs = 1;
+    std::fprintf(stderr, "bench_program: %d frames at %d ms on %s (takes at least %d s)\n", frames, PauseMs,
+                 platform.c_str(), frames * PauseMs / 1000);
+    const int limitS = std::max(120, frames * PauseMs / 1000 * 5);
+    const ChildResult r = RunChild(self,
+                                   {"--child", "memory", "--pause", std::to_string(PauseMs), "--first",
+                                    std::to_string(FirstFrames), "--last", std::to_string(frames), "--limit-s",
+                                    std::to_string(limitS)},
+                                   platform, limitS + 30);
+    const std::string c = "c) Resident memory (VmRSS after malloc_trim(0)), 1 ms pause";
+    if (!r.ok || std::isnan(r["last_rss_kib"])) {
+        report.error(c, platform, r.ok ? "no figures" : r.failure);
+        return;
+    }
+    report.info(c + ", after " + Format("%.0f", r["first_frames"]) + " frames", platform,
+                MiB(r["first_rss_kib"]) + Format(" (%.0f KiB", r["first_rss_kib"])
+                    + Format("; untrimmed %.0f KiB)", r["first_rss_untrimmed_kib"]));
+    report.info(c + ", after " + Format("%.0f", r["last_frames"]) + " frames", platform,
+                MiB(r["last_rss_kib"]) + Format(" (%.0f KiB", r["last_rss_kib"])
+                    + Format("; untrimmed %.0f KiB", r["last_rss_untrimmed_kib"])
+                    + Format("; %.1f s between the readings)", r["between_s"]));
+    const double growth = r["last_rss_kib"] - r["first_rss_kib"];
+    report.check(c + ", growth", platform, Format("%+.0f KiB", growth), "≤ 1024 KiB", growth <= 1024);
+}
+
+// d) Frame rate and CPU per frame at one pause.
+void FrameRate(Report &report, const std::string &self, const std::string &platform, int pauseMs, int seconds)
+{
+    std::fprintf(stderr, "bench_program: frame rate at %d ms on %s, %d s\n", pauseMs, platform.c_str(), seconds);
+    const ChildResult r = RunChild(self,
+                                   {"--child", "rate", "--pause", std::to_string(pauseMs), "--seconds",
+                                    std::to_string(seconds)},
+                                   platform, seconds + 60);
+    const std::string at = Format(" at %.0f ms pause", pauseMs);
+    const std::string d = "d) Frames delivered per second" + at;
+    if (!r.ok || std::isnan(r["frames"]) || r["frames"] <= 0) {
+        report.error(d, platform, r.ok ? "no frames" : r.failure);
+        return;
+    }
+    const double frames = r["frames"];
+    const double fps = frames / r["elapsed_s"];
+    const double nominal = 1000.0 / pauseMs;
+    report.check(d, platform,
+                 Format("%.1f /s", fps) + Format(" (mean interval %.3f ms", r["interval_mean_ms"])
+                     + Format(", median %.3f", r["interval_p50_ms"]) + Format(", p99 %.3f", r["interval_p99_ms"])
+                     + Format(", max %.1f ms)", r["interval_max_ms"]),
+                 Format("≥ %.1f /s (90 %% of 1000/pause)", 0.9 * nominal), fps >= 0.9 * nominal);
+    report.info("d) CPU time (user + sys) per frame" + at, platform,
+                Format("%.3f ms", r["cpu_s"] * 1000.0 / frames) + Format(" (%.1f %% of one core", r["cpu_s"] / r["elapsed_s"] * 100)
+                    + Format("; %.0f paint box repaints/s)", r["paints"] / r["elapsed_s"]));
+}
+
+int ParentMain(int argc, char **argv)
+{
+    const int runs = IntArgument(argc, argv, "--runs", 10);
+    const int frames = IntArgument(argc, argv, "--frames", 100000);
+    const int rateSeconds = IntArgument(argc, argv, "--rate-seconds", 3);
+    const int slowRateSeconds = IntArgument(argc, argv, "--slow-rate-seconds", 10);
+    const std::string self = SelfPath();
+    const std::string folder = self.substr(0, self.rfind('/') + 1);
+    const std::string bare = StringArgument(argc, argv, "--bare", folder + "bench_bare_dialog");
+
+    const bool haveDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    std::vector<std::string> platforms = Split(StringArgument(argc, argv, "--platforms", "xcb,offscreen"));
+    if (!haveDisplay) {
+        const auto xcb = std::find(platforms.begin(), platforms.end(), "xcb");
+        if (xcb != platforms.end()) {
+            std::fprintf(stderr, "bench_program: DISPLAY is not set, leaving out xcb\n");
+            platforms.erase(xcb);
+        }
+    }
+    if (platforms.empty()) {
+        std::fprintf(stderr, "bench_program: no platform to measure on\n");
+        return 64;
+    }
+
+    Report report;
+    for (const std::string &platform : platforms)
+        StartupAndPeakMemory(report, self, bare, platform, runs);
+    MemoryGrowth(report, self, platforms.front(), frames);
+    for (const std::string &platform : platforms) {
+        FrameRate(report, self, platform, 1, rateSeconds);
+        FrameRate(report, self, platform, 10, rateSeconds);
+        FrameRate(report, self, platform, 200, slowRateSeconds);
+    }
+
+    std::printf("\nWhole-program figures: Qt %s, build type %s, %s, %ld CPUs online%s\n\n", qVersion(),
+                VELMORA_BUILD_TYPE, CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+                haveDisplay ? (std::string(", DISPLAY ") + std::getenv("DISPLAY")).c_str() : "");
+    report.print();
+    return report.failed ? 2 : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const std::string mode = StringArgument(argc, argv, "--child", "");
+    if (!mode.empty())
+        return ChildMain(argc, argv, mode);
+    return ParentMain(argc, argv);
+}

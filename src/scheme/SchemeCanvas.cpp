@@ -12,6 +12,7 @@ namespace {
 
 constexpr qreal LogicalDpi = 96.0;
 constexpr qreal PointsPerInch = 72.0;
+constexpr qsizetype MaxCachedWidths = 256;
 
 } // namespace
 
@@ -30,17 +31,43 @@ void SchemeCanvas::setImage(QImage *image)
     flush();
     m_image = image;
     m_scale = image ? image->devicePixelRatio() : 1.0;
+    m_textMetrics.reset();
 }
 
 void SchemeCanvas::flush()
 {
     if (m_painter.isActive())
         m_painter.end();
+    m_painterHasTextFont = false;
+}
+
+void SchemeCanvas::setFont(const QFont &font)
+{
+    if (font == m_font && font.families() == m_font.families())
+        return;
+    m_font = font;
+    m_textMetrics.reset();
 }
 
 void SchemeCanvas::setFontSize(int points)
 {
-    m_font.setPixelSize(std::max(1, qRound(points * LogicalDpi / PointsPerInch)));
+    const int pixels = std::max(1, qRound(points * LogicalDpi / PointsPerInch));
+    if (m_font.pixelSize() == pixels)
+        return;
+    m_font.setPixelSize(pixels);
+    m_textMetrics.reset();
+}
+
+void SchemeCanvas::prepareTextFont()
+{
+    if (m_textMetrics)
+        return;
+    m_textFont = m_font;
+    if (m_scale <= 1.0)
+        m_textFont.setStyleStrategy(QFont::StyleStrategy(m_textFont.styleStrategy() | QFont::NoAntialias));
+    m_textMetrics.emplace(m_textFont, m_image);
+    m_textWidths.clear();
+    m_painterHasTextFont = false;
 }
 
 QPainter &SchemeCanvas::devicePainter()
@@ -285,16 +312,22 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
         m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor});
     if (!m_image)
         return;
-    QFont font = m_font;
-    if (m_scale <= 1.0)
-        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    prepareTextFont();
     QPainter &painter = logicalPainter();
-    painter.setFont(font);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const QRect background(x, y, metrics.horizontalAdvance(text), metrics.height());
-    painter.fillRect(background, m_brushColor);
+    if (!m_painterHasTextFont) {
+        painter.setFont(m_textFont);
+        m_painterHasTextFont = true;
+    }
+    auto width = m_textWidths.constFind(text);
+    if (width == m_textWidths.constEnd()) {
+        // Counts make ever new texts ("N=1234"): keep the cache small.
+        if (m_textWidths.size() >= MaxCachedWidths)
+            m_textWidths.clear();
+        width = m_textWidths.insert(text, m_textMetrics->horizontalAdvance(text));
+    }
+    painter.fillRect(QRect(x, y, *width, m_textMetrics->height()), m_brushColor);
     painter.setPen(m_fontColor);
-    painter.drawText(x, y + metrics.ascent(), text);
+    painter.drawText(x, y + m_textMetrics->ascent(), text);
 }
 
 void SchemeCanvas::Clear(QColor color)

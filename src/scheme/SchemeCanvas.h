@@ -2,11 +2,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPoint>
 #include <QString>
+
+#include <optional>
 
 // One text written on the canvas, as a text log keeps it.
 struct CanvasText {
@@ -48,7 +52,7 @@ public:
     void setPenColor(QColor color) { m_penColor = color; }
     void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
     void setBrushColor(QColor color) { m_brushColor = color; }
-    void setFont(const QFont &font) { m_font = font; }
+    void setFont(const QFont &font);
     void setFontColor(QColor color) { m_fontColor = color; }
     // Font size in points, at 96 logical pixels per inch (8 points: 11 pixels).
     void setFontSize(int points);
@@ -81,6 +85,9 @@ private:
     void strokeSpan(int c, int &first, int &last) const;
     void fillDevice(int x1, int y1, int x2, int y2, QColor color);
     void strokeLine(int x1, int y1, int x2, int y2, bool includeEnd);
+    // The font as text is drawn with, its metrics and the widths of the texts
+    // drawn so far, rebuilt when the font or the image changes.
+    void prepareTextFont();
 
     QImage *m_image = nullptr;
     QPainter m_painter;
@@ -93,4 +100,9 @@ private:
     QFont m_font;
     QColor m_fontColor = Qt::black;
     QList<CanvasText> *m_textLog = nullptr;
+
+    QFont m_textFont;
+    std::optional<QFontMetrics> m_textMetrics;
+    QHash<QString, int> m_textWidths;
+    bool m_painterHasTextFont = false;
 };

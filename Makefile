@@ -2,12 +2,13 @@
 #   make run    installs what is missing, builds and starts the program
 #   make test   installs what is missing, builds, and runs every test: once in
 #               the normal build and once built with AddressSanitizer and
-#               UndefinedBehaviorSanitizer
+#               UndefinedBehaviorSanitizer, with each fuzzer run for 30 s
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 300
 
-.PHONY: run test bench build sanitize-build configure deps clean
+.PHONY: run test bench fuzz build sanitize-build configure deps clean
 
 run: build
 	./$(BUILD_DIR)/velmora
@@ -19,6 +20,10 @@ test: build sanitize-build
 # Benchmarks and whole-program figures; see bench/README.md.
 bench: deps
 	bench/run-benchmarks $(abspath $(BUILD_DIR))
+
+# Each text-conversion fuzzer for FUZZ_SECONDS; see fuzz/run-fuzzers.
+fuzz: deps
+	FUZZ_BUILD_DIR=$(abspath $(BUILD_DIR))/fuzz-build fuzz/run-fuzzers $(FUZZ_SECONDS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <new>
 #include <string>
 
 namespace {
@@ -42,6 +43,8 @@ int hexDigitValue(QChar c)
 long double parseCLocale(const std::string &ascii)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (cLocale == static_cast<locale_t>(nullptr))
+        throw std::bad_alloc(); // newlocale fails only when out of memory
     return strtold_l(ascii.c_str(), nullptr, cLocale);
 }
 

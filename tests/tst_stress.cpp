@@ -81,17 +81,20 @@ void TestStress::randomClicksAndKeys()
         QVERIFY(!f.dialog->errorReport().isOpen());
     }
 
-    // End with a run going, then close the window mid-run.
+    // Let the last presses and clicks and the actions that they queued arrive.
+    QTest::qWait(300);
+    if (QMessageBox *box = f.dialog->dataMismatchBox())
+        box->close();
+    QTest::qWait(50);
+
+    // End with a fresh run going, then close the window mid-run.
     f.pauseEdit()->setText(QStringLiteral("1"));
-    if (f.runButton()->text() == QLatin1String("Run"))
+    if (f.runButton()->text() != QLatin1String("Run"))
         f.clickRun();
-    if (!f.dialog->frameTimer().isArmed()) { // paused by Step: stop and run again
-        f.clickRun();
-        f.clickRun();
-    }
+    f.clickRun();
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
     QVERIFY(f.dialog->frameTimer().isArmed());
-    const int32_t before = f.simulation().State.Frames;
-    QTRY_VERIFY(f.simulation().State.Frames > before + 5);
+    QTRY_VERIFY(f.simulation().State.Frames > 5);
     x.requestClose(f.dialog->winId());
     QTRY_VERIFY(!f.dialog->isVisible());
     QVERIFY(!f.dialog->errorReport().isOpen());

@@ -16,8 +16,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <new>
-
 namespace {
 
 constexpr int DialogWidth = 433;
@@ -89,7 +87,6 @@ void TPagesDlg::applyDesignedFonts()
     schemeFont.setFamilies({DesignedFamilies.first()});
     ui->PaintBox1->setFont(schemeFont);
 
-    QPalette black;
     for (QWidget *widget : findChildren<QWidget *>()) {
         if (!widget->testAttribute(Qt::WA_SetFont) || !widget->font().bold())
             continue;

@@ -208,27 +208,12 @@ void TPagesDlg::TrackBar2Change()
 void TPagesDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Where no window manager hands the new window the focus, the start-up
-    // page is set all the same, once the window is up.
+    // The dialog activates once, as it first comes up: before its first
+    // paint, and whether or not a window manager hands it the focus.
     if (!m_activated) {
-        QTimer::singleShot(0, this, [this] {
-            if (!m_activated) {
-                m_activated = true;
-                FormActivate();
-            }
-        });
-    }
-}
-
-bool TPagesDlg::event(QEvent *event)
-{
-    // The dialog's first activation; switching applications later does not
-    // count again.
-    if (event->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;
         FormActivate();
     }
-    return QDialog::event(event);
 }
 
 void TPagesDlg::FormActivate()

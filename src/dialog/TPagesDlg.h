@@ -60,7 +60,6 @@ public slots:
     void DrawScheme();
 
 protected:
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -43,7 +43,7 @@ void SchemeCanvas::flush()
 
 void SchemeCanvas::setFont(const QFont &font)
 {
-    if (font == m_font && font.families() == m_font.families())
+    if (font == m_font)
         return;
     m_font = font;
     m_textMetrics.reset();

@@ -1,7 +1,10 @@
 #pragma once
 
-// Shared by the fuzz targets: the ways the input bytes become text, and the
-// report of a disagreement between a converter and the reference.
+// Shared by the fuzz targets: the ways the input bytes become text, the check
+// of how a conversion ended, and the report of a disagreement between a
+// converter and the reference.
+
+#include "simulation/NumberConversion.h"
 
 #include <QChar>
 #include <QString>
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,28 @@ inline std::string describe(long double value)
     std::fprintf(stderr, "reference: %s\nconverter: %s\n\n", expected.c_str(), actual.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+// Runs one conversion and checks how it ended. `judge` checks a result that
+// came back; a rejection must be expected (`accepted` false) and carry
+// exactly `message`; nothing but ConversionError may be thrown. Every
+// disagreement goes to `fail`, which does not return.
+template <typename Convert, typename Judge, typename Fail>
+void checkConversion(Convert convert, Judge judge, bool accepted, const std::u16string &message, Fail fail)
+{
+    try {
+        judge(convert());
+    } catch (const ConversionError &error) {
+        const std::u16string actual = error.message().toStdU16String();
+        if (accepted)
+            fail("rejects: " + describeUnits(actual));
+        if (actual != message)
+            fail("rejects with the message '" + describeUnits(actual) + "'");
+    } catch (const std::exception &error) {
+        fail(std::string("throws another exception: ") + error.what());
+    } catch (...) {
+        fail("throws something that is no std::exception");
+    }
 }
 
 } // namespace fuzz

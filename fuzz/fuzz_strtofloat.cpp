@@ -72,21 +72,12 @@ void checkOne(const uint8_t *data, std::size_t size, const Separator &separator,
         fuzz::mismatch("StrToFloat", data, size, input, separator.ascii, describeExpectation(parsed, magnitude), actual);
     };
 
-    try {
-        const long double value = StrToFloat(input.text, QString::fromUtf16(separator.units));
-        if (!accepted || !isReferenceValue(*parsed, magnitude, exact, value))
-            fail("accepts " + fuzz::describe(value));
-    } catch (const ConversionError &error) {
-        if (accepted)
-            fail("rejects: " + fuzz::describeUnits(error.message().toStdU16String()));
-        const std::u16string message = u"'" + input.units + u"' is not a valid floating point value";
-        if (error.message().toStdU16String() != message)
-            fail("rejects with the message '" + fuzz::describeUnits(error.message().toStdU16String()) + "'");
-    } catch (const std::exception &error) {
-        fail(std::string("throws another exception: ") + error.what());
-    } catch (...) {
-        fail("throws something that is no std::exception");
-    }
+    fuzz::checkConversion([&] { return StrToFloat(input.text, QString::fromUtf16(separator.units)); },
+                          [&](long double value) {
+                              if (!accepted || !isReferenceValue(*parsed, magnitude, exact, value))
+                                  fail("accepts " + fuzz::describe(value));
+                          },
+                          accepted, u"'" + input.units + u"' is not a valid floating point value", fail);
 }
 
 } // namespace

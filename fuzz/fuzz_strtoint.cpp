@@ -21,21 +21,12 @@ void checkOne(const uint8_t *data, std::size_t size, const fuzz::DecodedText &in
         fuzz::mismatch("StrToInt", data, size, input, std::string(), expectedText, actual);
     };
 
-    try {
-        const int32_t value = StrToInt(input.text);
-        if (!expected || *expected != value)
-            fail("accepts " + std::to_string(value));
-    } catch (const ConversionError &error) {
-        if (expected)
-            return fail("rejects: " + fuzz::describeUnits(error.message().toStdU16String()));
-        const std::u16string message = u"'" + input.units + u"' is not a valid integer value";
-        if (error.message().toStdU16String() != message)
-            fail("rejects with the message '" + fuzz::describeUnits(error.message().toStdU16String()) + "'");
-    } catch (const std::exception &error) {
-        fail(std::string("throws another exception: ") + error.what());
-    } catch (...) {
-        fail("throws something that is no std::exception");
-    }
+    fuzz::checkConversion([&] { return StrToInt(input.text); },
+                          [&](int32_t value) {
+                              if (!expected || *expected != value)
+                                  fail("accepts " + std::to_string(value));
+                          },
+                          expected.has_value(), u"'" + input.units + u"' is not a valid integer value", fail);
 }
 
 } // namespace

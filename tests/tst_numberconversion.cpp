@@ -162,5 +162,7 @@ void TestNumberConversion::floatUsesOnlyTheGivenSeparator()
     QCOMPARE(double(StrToFloat(QStringLiteral("0.5"), QStringLiteral("."))), 0.5);
 }
 
-QTEST_APPLESS_MAIN(TestNumberConversion)
+// With an application object the C library runs under the locale of the
+// environment, as in the program.
+QTEST_GUILESS_MAIN(TestNumberConversion)
 #include "tst_numberconversion.moc"

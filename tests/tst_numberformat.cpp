@@ -1,3 +1,4 @@
+#include "simulation/NumberConversion.h"
 #include "simulation/NumberFormat.h"
 
 #include <QTest>
@@ -8,6 +9,7 @@ class TestNumberFormat : public QObject {
 private slots:
     void fractionText_data();
     void fractionText();
+    void everyPositionIsItsHundredth();
     void thresholdText_data();
     void thresholdText();
     void general_data();
@@ -28,6 +30,10 @@ void TestNumberFormat::fractionText_data()
     QTest::newRow("point locale") << 76 << "." << "0.76";
     QTest::newRow("every position is short") << 29 << "," << "0,29";
     QTest::newRow("57") << 57 << "," << "0,57";
+    // Separators that the C library would write as several bytes.
+    QTest::newRow("arabic separator") << 76 << "\u066B" << "0\u066B76";
+    QTest::newRow("arabic separator, 1") << 100 << "\u066B" << "1";
+    QTest::newRow("arabic separator, 0,01") << 1 << "\u066B" << "0\u066B01";
 }
 
 void TestNumberFormat::fractionText()
@@ -36,6 +42,20 @@ void TestNumberFormat::fractionText()
     QFETCH(QString, separator);
     QFETCH(QString, expected);
     QCOMPARE(FractionText(position, separator), expected);
+}
+
+void TestNumberFormat::everyPositionIsItsHundredth()
+{
+    // Whatever locale the process runs under, each slider position gives the
+    // digits of position / 100 with one separator, and reads back to it.
+    const QString separator = QStringLiteral(",");
+    for (int position = 0; position <= 100; ++position) {
+        const QString text = FractionText(position, separator);
+        QString expected = QString::number(position / 100.0);
+        expected.replace(u'.', separator);
+        QCOMPARE(text, expected);
+        QCOMPARE(qRound(double(StrToFloat(text, separator)) * 100), position);
+    }
 }
 
 void TestNumberFormat::thresholdText_data()
@@ -74,6 +94,16 @@ void TestNumberFormat::general_data()
     QTest::newRow("exponent at precision") << 25.0 << 1 << "3E1";
     QTest::newRow("fifteen digits") << 0.1 << 15 << "0,1";
     QTest::newRow("nine carry") << 9.99 << 2 << "10";
+    QTest::newRow("tie rounds away from zero") << 0.25 << 1 << "0,3";
+    QTest::newRow("negative tie rounds away from zero") << -0.25 << 1 << "-0,3";
+    QTest::newRow("just below a tie") << 0.35 << 1 << "0,3"; // 0.34999999999999997...
+    QTest::newRow("carry into a new digit") << 0.96 << 1 << "1";
+    QTest::newRow("seventeen digits") << 0.1 << 17 << "0,10000000000000001";
+    QTest::newRow("precision above a double's") << 0.1 << 40 << "0,10000000000000001";
+    QTest::newRow("precision below one") << 0.75 << 0 << "0,8";
+    QTest::newRow("large exponent") << 1.5e300 << 15 << "1,5E300";
+    QTest::newRow("not a number") << qQNaN() << 15 << "NAN";
+    QTest::newRow("infinity") << -qInf() << 15 << "-INF";
 }
 
 void TestNumberFormat::general()
@@ -84,5 +114,7 @@ void TestNumberFormat::general()
     QCOMPARE(FormatGeneral(value, precision, QStringLiteral(",")), expected);
 }
 
-QTEST_APPLESS_MAIN(TestNumberFormat)
+// With an application object the C library runs under the locale of the
+// environment, as in the program.
+QTEST_GUILESS_MAIN(TestNumberFormat)
 #include "tst_numberformat.moc"

@@ -118,5 +118,7 @@ void TestSimulationParameters::failedReadKeepsWholeSet()
     QCOMPARE(p, someEarlierSet());
 }
 
-QTEST_APPLESS_MAIN(TestSimulationParameters)
+// With an application object the C library runs under the locale of the
+// environment, as in the program.
+QTEST_GUILESS_MAIN(TestSimulationParameters)
 #include "tst_simulationparameters.moc"

@@ -5,6 +5,7 @@
 #include "scheme/SchemeDescription.h"
 #include "simulation/NumberFormat.h"
 
+#include <QAbstractSlider>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -15,6 +16,8 @@
 #include <QShowEvent>
 #include <QStringList>
 #include <QTimer>
+
+#include <initializer_list>
 
 namespace {
 
@@ -56,6 +59,7 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
 
     applyDesignedFonts();
     localizeDesignedNumbers();
+    localizeRangeTips();
     for (QLabel *label : findChildren<QLabel *>()) {
         m_designedSizes.insert(label, label->size());
         fitLabel(label);
@@ -108,6 +112,18 @@ void TPagesDlg::localizeDesignedNumbers()
         return;
     for (QLabel *label : {ui->Label6, ui->Label7, ui->Label9, ui->Label21, ui->Label14})
         label->setText(label->text().replace(DesignedSeparator, separator));
+}
+
+void TPagesDlg::localizeRangeTips()
+{
+    // The tips of the fraction controls state their ranges ("from %1 to %2"),
+    // written like the value labels.
+    const QString separator = decimalSeparator();
+    for (QAbstractSlider *slider : std::initializer_list<QAbstractSlider *>{ui->ScrollBar1, ui->ScrollBar2,
+                                                                            ui->TrackBar1, ui->TrackBar2}) {
+        slider->setToolTip(slider->toolTip().arg(FractionText(slider->minimum(), separator),
+                                                 FractionText(slider->maximum(), separator)));
+    }
 }
 
 void TPagesDlg::fitLabel(QLabel *label)

@@ -82,6 +82,7 @@ private:
 
     void applyDesignedFonts();
     void localizeDesignedNumbers();
+    void localizeRangeTips();
     void setValueText(QLabel *label, const QString &text);
     void fitLabel(QLabel *label);
     void connectHandlers();

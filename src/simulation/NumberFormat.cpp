@@ -1,104 +1,78 @@
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
 constexpr int FractionPrecision = 15;
 constexpr int ThresholdPrecision = 1;
-constexpr int MaxPrecision = 18;
-// Digits taken from the exact binary value before rounding to `precision`.
-constexpr int GuardDigits = 40;
+// A double carries 17 significant decimal digits.
+constexpr int MaxPrecision = 17;
 constexpr int SmallestFixedExponent = -5;
+constexpr long double Hundredth = 0.01L;
 
 } // namespace
 
-QString FormatGeneral(long double value, int precision, const QString &decimalSeparator)
+QString FormatGeneral(double value, int precision, const QString &decimalSeparator)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (value == 0.0L)
+    if (value == 0.0)
         return QStringLiteral("0");
+    precision = std::clamp(precision, 1, MaxPrecision);
 
-    if (precision < 1)
-        precision = 1;
-    if (precision > MaxPrecision)
-        precision = MaxPrecision;
-
-    const bool negative = value < 0;
-    char buffer[GuardDigits + 32];
-    std::snprintf(buffer, sizeof buffer, "%.*Le", GuardDigits, std::fabs(value));
-
-    // buffer: d.ddddd...e[+-]xx
-    std::string digits;
-    const char *p = buffer;
-    for (; *p != 'e'; ++p) {
-        if (*p != '.')
-            digits += *p;
-    }
-    int exponent = std::atoi(p + 1);
-
-    // Round half away from zero at `precision` digits.
-    std::string kept = digits.substr(0, static_cast<std::size_t>(precision));
-    if (digits[static_cast<std::size_t>(precision)] >= '5') {
-        int i = precision - 1;
-        for (; i >= 0; --i) {
-            if (kept[static_cast<std::size_t>(i)] == '9') {
-                kept[static_cast<std::size_t>(i)] = '0';
-            } else {
-                ++kept[static_cast<std::size_t>(i)];
-                break;
-            }
-        }
-        if (i < 0) {
-            kept.insert(kept.begin(), '1');
-            kept.pop_back();
-            ++exponent;
-        }
-    }
-    while (kept.size() > 1 && kept.back() == '0')
-        kept.pop_back();
+    // Qt writes the scientific form "d.ddde-xx" with ASCII digits and a point,
+    // whatever the locale of the process, rounded correctly from the exact
+    // binary value and half away from zero. Only the layout is done here.
+    const QString scientific = QString::number(std::fabs(value), 'e', precision - 1);
+    const qsizetype exponentMark = scientific.indexOf(u'e');
+    QString digits = scientific.first(exponentMark);
+    digits.remove(u'.');
+    const int exponent = scientific.sliced(exponentMark + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
 
     QString result;
-    if (negative)
+    if (value < 0)
         result += u'-';
 
-    const int digitCount = static_cast<int>(kept.size());
+    const int digitCount = int(digits.size());
     if (exponent < SmallestFixedExponent || exponent >= precision) {
-        result += QLatin1Char(kept[0]);
+        result += digits.front();
         if (digitCount > 1) {
             result += decimalSeparator;
-            result += QLatin1String(kept.data() + 1, digitCount - 1);
+            result += digits.sliced(1);
         }
         result += u'E';
         result += QString::number(exponent);
     } else if (exponent >= 0) {
         const int integerDigits = exponent + 1;
         if (digitCount <= integerDigits) {
-            result += QLatin1String(kept.data(), digitCount);
+            result += digits;
             result += QString(integerDigits - digitCount, u'0');
         } else {
-            result += QLatin1String(kept.data(), integerDigits);
+            result += digits.first(integerDigits);
             result += decimalSeparator;
-            result += QLatin1String(kept.data() + integerDigits, digitCount - integerDigits);
+            result += digits.sliced(integerDigits);
         }
     } else {
         result += u'0';
         result += decimalSeparator;
         result += QString(-exponent - 1, u'0');
-        result += QLatin1String(kept.data(), digitCount);
+        result += digits;
     }
     return result;
 }
 
 QString FractionText(int32_t position, const QString &decimalSeparator)
 {
-    return FormatGeneral(static_cast<long double>(position) * 0.01L, FractionPrecision, decimalSeparator);
+    // Formed in extended precision; 15 digits are far inside what a double
+    // keeps of it.
+    const long double fraction = static_cast<long double>(position) * Hundredth;
+    return FormatGeneral(static_cast<double>(fraction), FractionPrecision, decimalSeparator);
 }
 
 QString ThresholdText(float r, const QString &decimalSeparator)

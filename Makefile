@@ -7,6 +7,10 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 300
+# Every optional part is required here, so that `make test` runs every kind of
+# test and a missing tool stops the build instead of leaving tests out. A plain
+# `cmake -S . -B <dir>` adds each part only when its tools are found.
+OPTIONAL_PARTS ?= -DVELMORA_XVFB_TESTS=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCH=ON
 
 .PHONY: run test bench fuzz build sanitize-build configure deps clean
 
@@ -29,10 +33,10 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR)
+	cmake -S . -B $(BUILD_DIR) $(OPTIONAL_PARTS)
 
 sanitize-build: deps
-	cmake -S . -B $(SANITIZE_DIR) -DVELMORA_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DVELMORA_SANITIZE=ON $(OPTIONAL_PARTS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
 deps:

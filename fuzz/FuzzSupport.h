@@ -4,7 +4,7 @@
 // of how a conversion ended, and the report of a disagreement between a
 // converter and the reference.
 
-#include "simulation/NumberConversion.h"
+#include "numbertext/NumberConversion.h"
 
 #include <QChar>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "ConversionReference.h"
 #include "FuzzSupport.h"
 
-#include "simulation/NumberConversion.h"
+#include "numbertext/NumberConversion.h"
 
 #include <cmath>
 #include <cstddef>

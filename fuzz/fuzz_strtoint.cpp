@@ -3,7 +3,7 @@
 #include "ConversionReference.h"
 #include "FuzzSupport.h"
 
-#include "simulation/NumberConversion.h"
+#include "numbertext/NumberConversion.h"
 
 #include <cstddef>
 #include <cstdint>

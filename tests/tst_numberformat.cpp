@@ -1,5 +1,5 @@
-#include "simulation/NumberConversion.h"
-#include "simulation/NumberFormat.h"
+#include "numbertext/NumberConversion.h"
+#include "numbertext/NumberFormat.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "simulation/NumberConversion.h"
+#include "numbertext/NumberConversion.h"
 #include "simulation/SimulationParameters.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "FixedClock.h"
 
-#include "simulation/NumberFormat.h"
+#include "numbertext/NumberFormat.h"
 #include "simulation/Simulation.h"
 
 #include <QTest>

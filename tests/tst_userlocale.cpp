@@ -6,7 +6,7 @@
 
 #include "DialogFixture.h"
 
-#include "simulation/NumberConversion.h"
+#include "numbertext/NumberConversion.h"
 
 #include <QAccessible>
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "ui_PagesDlg.h"
 
+#include "numbertext/NumberFormat.h"
 #include "scheme/SchemeDescription.h"
-#include "simulation/NumberFormat.h"
 
 #include <QAbstractSlider>
 #include <QEvent>

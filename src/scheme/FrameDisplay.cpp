@@ -6,7 +6,7 @@
 #include "SchemePaintBox.h"
 #include "SchemePalette.h"
 
-#include "simulation/NumberFormat.h"
+#include "numbertext/NumberFormat.h"
 #include "simulation/SimState.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "SchemeDescription.h"
 
-#include "simulation/NumberFormat.h"
+#include "numbertext/NumberFormat.h"
 #include "simulation/SimState.h"
 
 #include <QStringList>

@@ -1,7 +1,8 @@
 #include "RunControl.h"
 
-#include "NumberConversion.h"
 #include "Simulation.h"
+
+#include "numbertext/NumberConversion.h"
 
 const QString RunControl::RunCaption = QStringLiteral("Run");
 const QString RunControl::StopCaption = QStringLiteral("Stop");

@@ -1,6 +1,6 @@
 #include "SimulationParameters.h"
 
-#include "NumberConversion.h"
+#include "numbertext/NumberConversion.h"
 
 #include <cfloat>
 #include <cmath>

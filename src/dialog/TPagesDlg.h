@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ErrorReport.h"
+#include "FrameTimer.h"
 
 #include "scheme/Beeper.h"
 #include "scheme/FrameDisplay.h"
 #include "scheme/Scheme.h"
-#include "simulation/FrameTimer.h"
 #include "simulation/RunControl.h"
 #include "simulation/Simulation.h"
 #include "simulation/TimeOfDayClock.h"

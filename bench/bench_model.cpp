@@ -4,9 +4,10 @@
 // offscreen platform.
 #include "BenchSupport.h"
 
+#include "FittedLabels.h"
+#include "FramePresenter.h"
 #include "TPagesDlg.h"
 #include "neuron/SimpleNeuron.h"
-#include "scheme/FrameDisplay.h"
 #include "scheme/Scheme.h"
 #include "scheme/SchemeCanvas.h"
 #include "scheme/SchemePaintBox.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 
 #include <array>
@@ -27,17 +29,6 @@ namespace {
 
 constexpr int PaintBoxWidth = 298;
 constexpr int PaintBoxHeight = 161;
-
-// The read-outs, kept as texts: what the dialog's labels cost is measured by
-// BM_DialogStep.
-class StoredReadouts final : public FrameReadouts {
-public:
-    void showOnes(const QString &text) override { ones = text; }
-    void showFrames(const QString &text) override { frames = text; }
-    void showThreshold(const QString &text) override { threshold = text; }
-    QString decimalSeparator() const override { return QStringLiteral(","); }
-    QString ones, frames, threshold;
-};
 
 // 256 input vectors and switch signals drawn in advance, as the frame step
 // draws them (P(1) = 0.5, P(Sw) = 0.2).
@@ -138,15 +129,17 @@ void BM_DrawScheme(benchmark::State &state)
 }
 BENCHMARK(BM_DrawScheme)->Arg(5)->Arg(11)->Unit(benchmark::kMicrosecond);
 
-// One frame shown: NextFrame with the frame display as its observer, which
-// writes the read-outs and draws Sw, Ob, the inputs, b/N, c/Z and Swf over the
-// scheme on a shown paint box. The update() it requests is not processed here
-// (see BM_PaintBoxRepaint).
+// One frame shown: NextFrame with the dialog's frame observer, which writes
+// the three read-outs (labels that are not shown: what a shown dialog adds is
+// measured by BM_DialogStep) and has Sw, Ob, the inputs, b/N, c/Z and Swf
+// drawn over the scheme on a shown paint box. The update() it requests is not
+// processed here (see BM_PaintBoxRepaint).
 void BM_FrameDisplay(benchmark::State &state)
 {
     FixedClock clock;
     CountingBeeper beeper;
-    StoredReadouts readouts;
+    QLabel ones, frames, threshold;
+    FittedLabels labels;
     Simulation simulation(clock);
     simulation.Parameters = DesignedParameters(static_cast<int32_t>(state.range(0)));
     simulation.NewNeuron();
@@ -158,10 +151,10 @@ void BM_FrameDisplay(benchmark::State &state)
     QCoreApplication::processEvents();
     box.paintIfDue();
     scheme.DrawScheme(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
-    FrameDisplay display(box, scheme, beeper, readouts);
+    FramePresenter presenter({&ones, &frames, &threshold}, labels, box, scheme, beeper, QStringLiteral(","));
 
     for (auto _ : state) {
-        simulation.NextFrame(&display);
+        simulation.NextFrame(&presenter);
         box.canvas().flush();
     }
     state.SetItemsProcessed(state.iterations());

@@ -7,7 +7,7 @@ namespace {
 
 ParameterTexts designedTexts()
 {
-    return {"5", "5", "5", "0,70", "0,75", "0,5", "0,2", "200"};
+    return {"5", "5", "5", "0,70", "0,75", "0,5", "0,2", "200", ","};
 }
 
 SimulationParameters someEarlierSet()
@@ -42,7 +42,7 @@ void TestSimulationParameters::readsDesignedTexts()
     SimulationParameters p;
     QCOMPARE(p, SimulationParameters{}); // all zero before the first read
     QCOMPARE(p.InputCount, 0);
-    ReadParameters(p, designedTexts(), QStringLiteral(","));
+    ReadParameters(p, designedTexts());
     QCOMPARE(p.InputCount, 5);
     QCOMPARE(p.M, 5);
     QCOMPARE(p.L, 5);
@@ -77,11 +77,11 @@ void TestSimulationParameters::pauseTexts()
     texts.PauseMs = text;
     SimulationParameters p = someEarlierSet();
     if (accepted) {
-        ReadParameters(p, texts, QStringLiteral(","));
+        ReadParameters(p, texts);
         QCOMPARE(p.PauseMs, pause);
         QCOMPARE(p.InputCount, 5);
     } else {
-        QVERIFY_THROWS_EXCEPTION(ConversionError, ReadParameters(p, texts, QStringLiteral(",")));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, ReadParameters(p, texts));
         QCOMPARE(p, someEarlierSet());
     }
 }
@@ -104,6 +104,7 @@ void TestSimulationParameters::failedReadKeepsWholeSet()
     QFETCH(QString, text);
     QFETCH(QString, separator);
     ParameterTexts texts = designedTexts();
+    texts.DecimalSeparator = separator;
     if (separator == QLatin1String(".")) {
         texts.RMax = "0.75";
         texts.ProbOne = "0.5";
@@ -114,7 +115,7 @@ void TestSimulationParameters::failedReadKeepsWholeSet()
     *fields[field] = text;
 
     SimulationParameters p = someEarlierSet();
-    QVERIFY_THROWS_EXCEPTION(ConversionError, ReadParameters(p, texts, separator));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, ReadParameters(p, texts));
     QCOMPARE(p, someEarlierSet());
 }
 

@@ -27,7 +27,8 @@ ParameterTexts randomTexts(std::mt19937 &random, int set)
             FractionText(rMax, separator),
             FractionText(uniform(1, 100), separator),
             FractionText(uniform(0, 100), separator),
-            QString::number(uniform(0, 1000))};
+            QString::number(uniform(0, 1000)),
+            separator};
 }
 
 } // namespace
@@ -50,7 +51,7 @@ void TestSoak::millionFramesKeepInvariants()
     for (int set = 0; set < ParameterSets; ++set) {
         clock.value = int32_t(random() % 86400000u);
         Simulation simulation(clock);
-        ReadParameters(simulation.Parameters, randomTexts(random, set), QStringLiteral(","));
+        ReadParameters(simulation.Parameters, randomTexts(random, set));
         simulation.NewNeuron();
         const SimpleNeuron &neuron = *simulation.State.Neuron;
         const SimState &state = simulation.State;

@@ -43,7 +43,6 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
       m_scheme(m_simulation.Parameters, m_simulation.State, m_beeper),
       Timer1(new QTimer(this)),
       m_frameTimer(*Timer1),
-      m_runControl(m_simulation, *this),
       m_errorReport(this)
 {
     ui->setupUi(this);
@@ -60,13 +59,14 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     applyDesignedFonts();
     localizeDesignedNumbers();
     localizeRangeTips();
-    for (QLabel *label : findChildren<QLabel *>()) {
-        m_designedSizes.insert(label, label->size());
-        fitLabel(label);
-    }
+    for (QLabel *label : findChildren<QLabel *>())
+        m_fittedLabels.adopt(label);
 
-    FrameReadouts &readouts = *this;
-    m_frameDisplay = std::make_unique<FrameDisplay>(*ui->PaintBox1, m_scheme, m_beeper, readouts);
+    m_framePresenter = std::make_unique<FramePresenter>(
+        FramePresenter::Readouts{ui->Label16, ui->Label12, ui->Label14}, m_fittedLabels, *ui->PaintBox1, m_scheme,
+        m_beeper, decimalSeparator());
+    RunControlPanel &panel = *this;
+    m_runControl = std::make_unique<RunControl>(m_simulation, panel, *m_framePresenter);
     connectHandlers();
 }
 
@@ -126,16 +126,9 @@ void TPagesDlg::localizeRangeTips()
     }
 }
 
-void TPagesDlg::fitLabel(QLabel *label)
-{
-    const QSize designed = m_designedSizes.value(label, label->size());
-    label->resize(designed.expandedTo(label->sizeHint()));
-}
-
 void TPagesDlg::setValueText(QLabel *label, const QString &text)
 {
-    label->setText(text);
-    fitLabel(label);
+    m_fittedLabels.setText(label, text);
 }
 
 void TPagesDlg::connectHandlers()
@@ -261,12 +254,12 @@ void TPagesDlg::OKBtnClick()
 
 void TPagesDlg::RunStop()
 {
-    guarded([this] { m_runControl.RunStop(); });
+    guarded([this] { m_runControl->RunStop(); });
 }
 
 void TPagesDlg::Button1Click()
 {
-    guarded([this] { m_runControl.Step(); });
+    guarded([this] { m_runControl->Step(); });
 }
 
 void TPagesDlg::Timer1Timer()
@@ -274,7 +267,7 @@ void TPagesDlg::Timer1Timer()
     // Timed frames wait while a failure is being reported.
     if (m_errorReport.isOpen())
         return;
-    guarded([this] { m_runControl.Tick(); });
+    guarded([this] { m_runControl->Tick(); });
 }
 
 void TPagesDlg::PaintBox1Paint()
@@ -309,7 +302,8 @@ void TPagesDlg::enableStep()
 ParameterTexts TPagesDlg::parameterTexts() const
 {
     return {ui->Label17->text(), ui->Label18->text(), ui->Label19->text(), ui->Label7->text(),
-            ui->Label6->text(),  ui->Label9->text(),  ui->Label21->text(), ui->Edit4->text()};
+            ui->Label6->text(),  ui->Label9->text(),  ui->Label21->text(), ui->Edit4->text(),
+            decimalSeparator()};
 }
 
 QString TPagesDlg::decimalSeparator() const
@@ -336,24 +330,4 @@ void TPagesDlg::showDataMismatch()
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
     m_dataMismatchBox = box;
-}
-
-FrameObserver *TPagesDlg::frameObserver()
-{
-    return m_frameDisplay.get();
-}
-
-void TPagesDlg::showOnes(const QString &text)
-{
-    setValueText(ui->Label16, text);
-}
-
-void TPagesDlg::showFrames(const QString &text)
-{
-    setValueText(ui->Label12, text);
-}
-
-void TPagesDlg::showThreshold(const QString &text)
-{
-    setValueText(ui->Label14, text);
 }

@@ -1,19 +1,18 @@
 #pragma once
 
 #include "ErrorReport.h"
+#include "FittedLabels.h"
+#include "FramePresenter.h"
 #include "FrameTimer.h"
 
 #include "scheme/Beeper.h"
-#include "scheme/FrameDisplay.h"
 #include "scheme/Scheme.h"
 #include "simulation/RunControl.h"
 #include "simulation/Simulation.h"
 #include "simulation/TimeOfDayClock.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
-#include <QSize>
 
 #include <exception>
 #include <memory>
@@ -28,7 +27,7 @@ class PagesDlg;
 
 // The program's window: the "Data-in" page with the parameter controls, the
 // "Demonstration" page with the scheme, and the Step and Run/Stop buttons.
-class TPagesDlg : public QDialog, private RunControlPanel, private FrameReadouts {
+class TPagesDlg : public QDialog, private RunControlPanel {
     Q_OBJECT
 
 public:
@@ -69,22 +68,16 @@ private:
     void setRunCaption(const QString &caption) override;
     void enableStep() override;
     ParameterTexts parameterTexts() const override;
-    QString decimalSeparator() const override;
     void drawScheme() override;
     void setTimerInterval(int32_t milliseconds) override;
     void showDataMismatch() override;
-    FrameObserver *frameObserver() override;
 
-    // FrameReadouts
-    void showOnes(const QString &text) override;
-    void showFrames(const QString &text) override;
-    void showThreshold(const QString &text) override;
-
+    // The decimal separator of the user's locale.
+    QString decimalSeparator() const;
     void applyDesignedFonts();
     void localizeDesignedNumbers();
     void localizeRangeTips();
     void setValueText(QLabel *label, const QString &text);
-    void fitLabel(QLabel *label);
     void connectHandlers();
 
     // Runs a handler's body; a failure is reported instead of crossing the
@@ -101,10 +94,10 @@ private:
     Scheme m_scheme;
     QTimer *Timer1;
     FrameTimer m_frameTimer;
-    RunControl m_runControl;
     ErrorReport m_errorReport;
-    std::unique_ptr<FrameDisplay> m_frameDisplay;
+    FittedLabels m_fittedLabels;
+    std::unique_ptr<FramePresenter> m_framePresenter;
+    std::unique_ptr<RunControl> m_runControl;
     QPointer<QMessageBox> m_dataMismatchBox;
-    QHash<QLabel *, QSize> m_designedSizes;
     bool m_activated = false;
 };

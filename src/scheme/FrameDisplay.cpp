@@ -1,12 +1,9 @@
 #include "FrameDisplay.h"
 
-#include "Beeper.h"
-#include "Scheme.h"
-#include "SchemeDescription.h"
-#include "SchemePaintBox.h"
+#include "SchemeCanvas.h"
+#include "SchemeLayout.h"
 #include "SchemePalette.h"
 
-#include "numbertext/NumberFormat.h"
 #include "simulation/SimState.h"
 
 #include <algorithm>
@@ -20,46 +17,23 @@ QColor signalColor(bool one)
 
 } // namespace
 
-FrameDisplay::FrameDisplay(SchemePaintBox &paintBox, const Scheme &scheme, Beeper &beeper, FrameReadouts &readouts)
-    : m_paintBox(paintBox), m_scheme(scheme), m_beeper(beeper), m_readouts(readouts)
+void DrawFrameSw(SchemeCanvas &c, const SchemeLayout &s, const SimState &state)
 {
-}
-
-void FrameDisplay::ShowOnes(const SimState &state)
-{
-    m_readouts.showOnes(QString::number(state.Ones));
-}
-
-void FrameDisplay::ShowFrames(const SimState &state)
-{
-    m_readouts.showFrames(QString::number(state.Frames));
-}
-
-void FrameDisplay::ShowSw(const SimState &state)
-{
-    SchemeCanvas &c = m_paintBox.canvas();
-    const SchemeLayout &s = m_scheme.Layout();
     c.setFontColor(signalColor(state.Sw));
     c.TextOut(s.RightX - 28, 4, state.Sw ? QStringLiteral("Sw=1") : QStringLiteral("Sw=0"));
-    m_paintBox.update();
 }
 
-void FrameDisplay::ShowStep(const SimState &state)
+void DrawFrameStep(SchemeCanvas &c, const SchemeLayout &s, const OneBasedIntArray &inputY, const SimState &state,
+                   QColor buttonFace)
 {
-    SchemeCanvas &c = m_paintBox.canvas();
-    const SchemeLayout &s = m_scheme.Layout();
     const SimpleNeuron &neuron = *state.Neuron;
-    const QColor buttonFace = m_paintBox.palette().color(QPalette::Button);
 
     const bool ob = state.Ob == 1;
     c.setFontColor(signalColor(ob));
     c.TextOut(s.RightX - 27, s.MidY - 27, ob ? QStringLiteral("Ob=1") : QStringLiteral("Ob=0"));
-    if (ob)
-        m_beeper.Beep();
 
     // The inputs, just left of the frame, at the lines of the last redraw.
     c.setFontColor(QColor(SchemePalette::DarkBlue));
-    const OneBasedIntArray &inputY = m_scheme.InputY();
     const int32_t shown = std::min(state.Inputs.size(), inputY.size());
     for (int32_t i = 1; i <= shown; ++i)
         c.TextOut(1, inputY[i] - 6, QString::number(state.Inputs[i]));
@@ -99,8 +73,4 @@ void FrameDisplay::ShowStep(const SimState &state)
 
     c.setFontColor(signalColor(neuron.Swf));
     c.TextOut(25, s.LowY + 4, neuron.Swf ? QStringLiteral("Swf=1") : QStringLiteral("Swf=0"));
-
-    m_paintBox.update();
-    m_readouts.showThreshold(ThresholdText(neuron.R, m_readouts.decimalSeparator()));
-    m_paintBox.setAccessibleDescription(DescribeScheme(state, m_readouts.decimalSeparator()));
 }

@@ -1,39 +1,21 @@
 #pragma once
 
-#include "simulation/FrameObserver.h"
+#include <QColor>
 
-#include <QString>
+class OneBasedIntArray;
+class SchemeCanvas;
+struct SchemeLayout;
+struct SimState;
 
-class Beeper;
-class Scheme;
-class SchemePaintBox;
+// What a frame draws straight over the scheme of the last full redraw, without
+// clearing it: each text overwrites the one of the previous frame at the same
+// place. Signals that are 1 are written in red, those that are 0 in dark blue.
 
-// The dialog's read-outs that every frame updates.
-class FrameReadouts {
-public:
-    virtual ~FrameReadouts() = default;
-    virtual void showOnes(const QString &text) = 0;      // "Cuantity of 1:"
-    virtual void showFrames(const QString &text) = 0;    // "Number of frames:"
-    virtual void showThreshold(const QString &text) = 0; // "R(current) ="
-    virtual QString decimalSeparator() const = 0;
-};
+// Before the neuron's step: the Sw text.
+void DrawFrameSw(SchemeCanvas &canvas, const SchemeLayout &layout, const SimState &state);
 
-// Shows each frame at the display points of the frame step: the read-outs,
-// and an update drawn straight over the scheme on the paint box's canvas
-// (Sw, Ob with its beep, the inputs, b and N, c and Z with newly lit counter
-// cells, Swf). Signals that are 1 are red, those that are 0 dark blue.
-class FrameDisplay final : public FrameObserver {
-public:
-    FrameDisplay(SchemePaintBox &paintBox, const Scheme &scheme, Beeper &beeper, FrameReadouts &readouts);
-
-    void ShowOnes(const SimState &state) override;
-    void ShowFrames(const SimState &state) override;
-    void ShowSw(const SimState &state) override;
-    void ShowStep(const SimState &state) override;
-
-private:
-    SchemePaintBox &m_paintBox;
-    const Scheme &m_scheme;
-    Beeper &m_beeper;
-    FrameReadouts &m_readouts;
-};
+// After the step: Ob, the inputs beside their lines `inputY`, b and N with the
+// M cell this firing lit, c and Z with the L cell it lit, and Swf. The brush
+// is `buttonFace` again after a cell is lit.
+void DrawFrameStep(SchemeCanvas &canvas, const SchemeLayout &layout, const OneBasedIntArray &inputY,
+                   const SimState &state, QColor buttonFace);

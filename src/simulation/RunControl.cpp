@@ -7,12 +7,15 @@
 const QString RunControl::RunCaption = QStringLiteral("Run");
 const QString RunControl::StopCaption = QStringLiteral("Stop");
 
-RunControl::RunControl(Simulation &simulation, RunControlPanel &panel) : m_simulation(simulation), m_panel(panel) {}
+RunControl::RunControl(Simulation &simulation, RunControlPanel &panel, FrameObserver &frameObserver)
+    : m_simulation(simulation), m_panel(panel), m_frameObserver(frameObserver)
+{
+}
 
 bool RunControl::readParameters()
 {
     try {
-        ReadParameters(m_simulation.Parameters, m_panel.parameterTexts(), m_panel.decimalSeparator());
+        ReadParameters(m_simulation.Parameters, m_panel.parameterTexts());
         m_simulation.ParametersRead = true;
         return true;
     } catch (const ConversionError &) {
@@ -54,10 +57,10 @@ void RunControl::Step()
     } else {
         m_panel.setTimerInterval(0);
     }
-    m_simulation.NextFrame(m_panel.frameObserver());
+    m_simulation.NextFrame(&m_frameObserver);
 }
 
 void RunControl::Tick()
 {
-    m_simulation.NextFrame(m_panel.frameObserver());
+    m_simulation.NextFrame(&m_frameObserver);
 }

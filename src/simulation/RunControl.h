@@ -18,22 +18,21 @@ public:
     virtual void setRunCaption(const QString &caption) = 0;
     virtual void enableStep() = 0;
     virtual ParameterTexts parameterTexts() const = 0;
-    virtual QString decimalSeparator() const = 0;
     virtual void drawScheme() = 0;
     virtual void setTimerInterval(int32_t milliseconds) = 0;
     // "Type of data mismatch. Check again, please."
     virtual void showDataMismatch() = 0;
-    virtual FrameObserver *frameObserver() = 0;
 };
 
 // The Run/Stop button, the Step button and the timer's ticks over the
-// simulation. Keeps no state of its own.
+// simulation. Keeps no state of its own. Every frame it performs is shown by
+// `frameObserver`.
 class RunControl {
 public:
     static const QString RunCaption;  // "Run": stopped
     static const QString StopCaption; // "Stop": running
 
-    RunControl(Simulation &simulation, RunControlPanel &panel);
+    RunControl(Simulation &simulation, RunControlPanel &panel, FrameObserver &frameObserver);
 
     // Starts a run (reads the parameters, builds a neuron, redraws, arms the
     // timer) or stops one. A failed read leaves the dialog stopped.
@@ -49,4 +48,5 @@ private:
 
     Simulation &m_simulation;
     RunControlPanel &m_panel;
+    FrameObserver &m_frameObserver;
 };

@@ -25,9 +25,9 @@ int32_t toPause(const QString &text)
 
 } // namespace
 
-void ReadParameters(SimulationParameters &parameters, const ParameterTexts &texts,
-                    const QString &decimalSeparator)
+void ReadParameters(SimulationParameters &parameters, const ParameterTexts &texts)
 {
+    const QString &decimalSeparator = texts.DecimalSeparator;
     SimulationParameters read;
     read.InputCount = StrToInt(texts.InputCount);
     read.M = StrToInt(texts.M);

@@ -19,7 +19,8 @@ struct SimulationParameters {
     bool operator==(const SimulationParameters &) const = default;
 };
 
-// The texts that hold the parameters between runs.
+// The texts that hold the parameters between runs, and the decimal separator
+// that the four real texts are written with.
 struct ParameterTexts {
     QString InputCount;
     QString M;
@@ -29,11 +30,11 @@ struct ParameterTexts {
     QString ProbOne;
     QString ProbSw;
     QString PauseMs;
+    QString DecimalSeparator;
 };
 
 // Converts every text; stores the whole set into `parameters` only when all of
 // them converted. On the first failure throws ConversionError and leaves
 // `parameters` as it was. A negative pause is refused like an unreadable one,
 // and so is a real that does not fit a 32-bit float.
-void ReadParameters(SimulationParameters &parameters, const ParameterTexts &texts,
-                    const QString &decimalSeparator);
+void ReadParameters(SimulationParameters &parameters, const ParameterTexts &texts);

@@ -1,0 +1,45 @@
+#include "FramePresenter.h"
+
+#include "FittedLabels.h"
+
+#include "numbertext/NumberFormat.h"
+#include "scheme/Beeper.h"
+#include "scheme/FrameDisplay.h"
+#include "scheme/Scheme.h"
+#include "scheme/SchemeDescription.h"
+#include "scheme/SchemePaintBox.h"
+#include "simulation/SimState.h"
+
+FramePresenter::FramePresenter(Readouts readouts, FittedLabels &labels, SchemePaintBox &paintBox,
+                               const Scheme &scheme, Beeper &beeper, const QString &decimalSeparator)
+    : m_readouts(readouts), m_labels(labels), m_paintBox(paintBox), m_scheme(scheme), m_beeper(beeper),
+      m_decimalSeparator(decimalSeparator)
+{
+}
+
+void FramePresenter::ShowOnes(const SimState &state)
+{
+    m_labels.setText(m_readouts.ones, QString::number(state.Ones));
+}
+
+void FramePresenter::ShowFrames(const SimState &state)
+{
+    m_labels.setText(m_readouts.frames, QString::number(state.Frames));
+}
+
+void FramePresenter::ShowSw(const SimState &state)
+{
+    DrawFrameSw(m_paintBox.canvas(), m_scheme.Layout(), state);
+    m_paintBox.update();
+}
+
+void FramePresenter::ShowStep(const SimState &state)
+{
+    DrawFrameStep(m_paintBox.canvas(), m_scheme.Layout(), m_scheme.InputY(), state,
+                  m_paintBox.palette().color(QPalette::Button));
+    if (state.Ob == 1)
+        m_beeper.Beep();
+    m_paintBox.update();
+    m_labels.setText(m_readouts.threshold, ThresholdText(state.Neuron->R, m_decimalSeparator));
+    m_paintBox.setAccessibleDescription(DescribeScheme(state, m_decimalSeparator));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "simulation/FrameObserver.h"
+
+#include <QString>
+
+class Beeper;
+class FittedLabels;
+class QLabel;
+class Scheme;
+class SchemePaintBox;
+
+// Shows each frame in the dialog, at the display points of the frame step:
+// the count of ones, the frame number and the threshold in their read-outs,
+// and the update of the scheme, which the frame display draws over the paint
+// box's canvas at the layout of the last full redraw. A frame with Ob = 1
+// beeps.
+class FramePresenter final : public FrameObserver {
+public:
+    struct Readouts {
+        QLabel *ones;      // Label16, "Cuantity of 1:"
+        QLabel *frames;    // Label12, "Number of frames:"
+        QLabel *threshold; // Label14, "R(current) ="
+    };
+
+    FramePresenter(Readouts readouts, FittedLabels &labels, SchemePaintBox &paintBox, const Scheme &scheme,
+                   Beeper &beeper, const QString &decimalSeparator);
+
+    void ShowOnes(const SimState &state) override;
+    void ShowFrames(const SimState &state) override;
+    void ShowSw(const SimState &state) override;
+    void ShowStep(const SimState &state) override;
+
+private:
+    Readouts m_readouts;
+    FittedLabels &m_labels;
+    SchemePaintBox &m_paintBox;
+    const Scheme &m_scheme;
+    Beeper &m_beeper;
+    QString m_decimalSeparator;
+};

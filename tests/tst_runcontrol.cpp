@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "TestSupport.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -14,6 +15,7 @@ private slots:
     void failedReadKeepsParameters();
     void dataMismatchBox();
     void stepAfterStopUsesLastReadParameters();
+    void stepAfterFailedFirstRunReadsParameters();
     void failureIsReported();
     void timerWrapper_data();
     void timerWrapper();
@@ -193,6 +195,34 @@ void TestRunControl::stepAfterStopUsesLastReadParameters()
     QCOMPARE(f.simulation().State.Inputs.size(), 5);
     QCOMPARE(f.simulation().State.Frames, 1);
     QCOMPARE(f.label("Label12")->text(), QStringLiteral("1"));
+}
+
+void TestRunControl::stepAfterFailedFirstRunReadsParameters()
+{
+    DialogFixture f;
+    f.dialog->show();
+    // A repaint before any Run has put n = M = L = 5 into the parameter set.
+    f.pages()->setCurrentIndex(1);
+    f.paintBox()->paintIfDue();
+    QCOMPARE(f.simulation().Parameters.InputCount, 5);
+    f.pauseEdit()->setText(QStringLiteral("abc"));
+    f.clickRun();
+    QVERIFY(f.dialog->dataMismatchBox());
+    f.closeDataMismatch();
+
+    // Step reads the texts as they now are instead of using that set.
+    f.pauseEdit()->setText(QStringLiteral("200"));
+    f.scrollBar("ScrollBar3")->setValue(7);
+    f.stepButton()->click();
+    QVERIFY(!f.dialog->dataMismatchBox());
+    SimulationParameters expected = designedParameters();
+    expected.InputCount = 7;
+    QCOMPARE(f.simulation().Parameters, expected);
+    QCOMPARE(f.simulation().State.Neuron->InputCount, 7);
+    QCOMPARE(f.simulation().State.Neuron->RMin, 0.70f);
+    QCOMPARE(f.simulation().State.Frames, 1);
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    QVERIFY(!f.dialog->frameTimer().isArmed());
 }
 
 void TestRunControl::failureIsReported()

@@ -289,6 +289,7 @@ void TestScheme::substitutesDesignedCounts()
     // Before any parameters are read the scheme is drawn for 5, 5, 5, and
     // those values stay in the parameter set.
     Drawn drawn{SimulationParameters{}};
+    SubstituteUnreadCounts(drawn.parameters);
     drawn.draw();
     QCOMPARE(drawn.parameters.InputCount, 5);
     QCOMPARE(drawn.parameters.M, 5);
@@ -299,6 +300,15 @@ void TestScheme::substitutesDesignedCounts()
     QCOMPARE(drawn.scheme.Layout().WidthM, 52);
     for (int i = 1; i <= 5; ++i)
         QCOMPARE(drawn.at(193 - 10 * i + 4, 66), DimGreen);
+
+    // A set that has been read keeps its counts.
+    SimulationParameters read = designedParameters();
+    read.InputCount = 11;
+    read.M = 1;
+    read.L = 20;
+    SimulationParameters substituted = read;
+    SubstituteUnreadCounts(substituted);
+    QCOMPARE(substituted, read);
 }
 
 void TestScheme::beepsForLatchedOutput()

@@ -278,6 +278,7 @@ void TPagesDlg::PaintBox1Paint()
 void TPagesDlg::DrawScheme()
 {
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+    SubstituteUnreadCounts(m_simulation.Parameters);
     SchemePaintBox &box = *ui->PaintBox1;
     m_scheme.DrawScheme(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
     box.update();

@@ -25,7 +25,16 @@ constexpr int InputLineLeft = 9;
 
 } // namespace
 
-Scheme::Scheme(SimulationParameters &parameters, const SimState &state, Beeper &beeper)
+void SubstituteUnreadCounts(SimulationParameters &parameters)
+{
+    if (parameters.InputCount != 0)
+        return;
+    parameters.InputCount = DefaultCount;
+    parameters.M = DefaultCount;
+    parameters.L = DefaultCount;
+}
+
+Scheme::Scheme(const SimulationParameters &parameters, const SimState &state, Beeper &beeper)
     : m_parameters(parameters), m_state(state), m_beeper(beeper)
 {
 }
@@ -34,11 +43,6 @@ void Scheme::DrawScheme(SchemeCanvas &c, int width, int height, QColor buttonFac
 {
     using namespace SchemePalette;
 
-    if (m_parameters.InputCount == 0) {
-        m_parameters.InputCount = DefaultCount;
-        m_parameters.M = DefaultCount;
-        m_parameters.L = DefaultCount;
-    }
     const int32_t n = m_parameters.InputCount;
 
     m_layout = SchemeLayout::compute(width, m_parameters.M, m_parameters.L);

@@ -11,14 +11,19 @@ class SchemeCanvas;
 struct SimState;
 struct SimulationParameters;
 
+// Before the first read (n = 0) the scheme is drawn for 5 inputs, M = 5 and
+// L = 5, and these values stay in the parameter set: the substitution that a
+// full redraw's caller makes first. A set that has been read is left as it is.
+void SubstituteUnreadCounts(SimulationParameters &parameters);
+
 // The neuron's functional scheme: the full redraw and the layout that the
 // frame display reuses until the next one.
 class Scheme {
 public:
-    Scheme(SimulationParameters &parameters, const SimState &state, Beeper &beeper);
+    Scheme(const SimulationParameters &parameters, const SimState &state, Beeper &beeper);
 
-    // Draws the whole scheme on `canvas`, a paint box of width x height pixels.
-    // Uses n = M = L = 5 (and stores them) while no parameters have been read.
+    // Draws the whole scheme on `canvas`, a paint box of width x height pixels,
+    // for the parameters' n, M and L (see SubstituteUnreadCounts).
     void DrawScheme(SchemeCanvas &canvas, int width, int height, QColor buttonFace);
 
     const SchemeLayout &Layout() const { return m_layout; }
@@ -28,7 +33,7 @@ private:
     void drawStatusTexts(SchemeCanvas &canvas);
     void drawCounterCells(SchemeCanvas &canvas);
 
-    SimulationParameters &m_parameters;
+    const SimulationParameters &m_parameters;
     const SimState &m_state;
     Beeper &m_beeper;
     SchemeLayout m_layout;

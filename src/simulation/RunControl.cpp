@@ -16,7 +16,6 @@ bool RunControl::readParameters()
 {
     try {
         ReadParameters(m_simulation.Parameters, m_panel.parameterTexts());
-        m_simulation.ParametersRead = true;
         return true;
     } catch (const ConversionError &) {
         m_panel.showDataMismatch();
@@ -48,9 +47,10 @@ void RunControl::RunStop()
 void RunControl::Step()
 {
     if (m_simulation.State.Frames == 0) {
-        // No parameter set has been read yet (the first Run failed): read one
-        // now rather than build a neuron of zeros.
-        if (!m_simulation.ParametersRead && !readParameters())
+        // Every neuron is built right after a successful read. Without one no
+        // parameter set has been read yet (the first Run failed): read one now
+        // rather than build a neuron of zeros.
+        if (!m_simulation.State.Neuron && !readParameters())
             return;
         m_simulation.NewNeuron();
         m_panel.drawScheme();

@@ -16,8 +16,6 @@ public:
 
     SimulationParameters Parameters;
     SimState State;
-    // Whether Parameters has been read from the dialog's texts at least once.
-    bool ParametersRead = false;
 
     // A fresh neuron from the current parameter set, replacing the old one.
     void NewNeuron();

@@ -121,7 +121,7 @@ void BM_DrawScheme(benchmark::State &state)
         canvas.setFontColor(palette.color(QPalette::WindowText));
         canvas.setBrushColor(palette.color(QPalette::Button));
         canvas.Clear(palette.color(QPalette::Window));
-        scheme.DrawScheme(canvas, PaintBoxWidth, PaintBoxHeight, palette.color(QPalette::Button));
+        scheme.drawWhole(canvas, PaintBoxWidth, PaintBoxHeight, palette.color(QPalette::Button));
         canvas.flush();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -150,7 +150,7 @@ void BM_FrameDisplay(benchmark::State &state)
     box.show();
     QCoreApplication::processEvents();
     box.paintIfDue();
-    scheme.DrawScheme(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
+    scheme.drawWhole(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
     FramePresenter presenter({&ones, &frames, &threshold}, labels, box, scheme, beeper, QStringLiteral(","));
 
     for (auto _ : state) {

@@ -32,7 +32,7 @@ struct Drawn {
         SchemeCanvas canvas(&image);
         canvas.setTextLog(&texts);
         canvas.setBrushColor(QColor(ButtonFace));
-        scheme.DrawScheme(canvas, BoxWidth, BoxHeight, QColor(ButtonFace));
+        scheme.drawWhole(canvas, BoxWidth, BoxHeight, QColor(ButtonFace));
         canvas.flush();
     }
     QRgb at(int x, int y) const { return image.pixel(x, y); }

@@ -249,10 +249,10 @@ void TPagesDlg::OKBtnClick()
 {
     // The action runs from the event queue, after this click has returned and
     // never inside a frame or a paint. A queued call dies with the dialog.
-    QMetaObject::invokeMethod(this, &TPagesDlg::RunStop, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TPagesDlg::performRunStop, Qt::QueuedConnection);
 }
 
-void TPagesDlg::RunStop()
+void TPagesDlg::performRunStop()
 {
     guarded([this] { m_runControl->RunStop(); });
 }
@@ -280,7 +280,7 @@ void TPagesDlg::DrawScheme()
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     SubstituteUnreadCounts(m_simulation.Parameters);
     SchemePaintBox &box = *ui->PaintBox1;
-    m_scheme.DrawScheme(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
+    m_scheme.drawWhole(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
     box.update();
     box.setAccessibleDescription(DescribeScheme(m_simulation.State, decimalSeparator()));
 }
@@ -310,11 +310,6 @@ ParameterTexts TPagesDlg::parameterTexts() const
 QString TPagesDlg::decimalSeparator() const
 {
     return QLocale().decimalPoint();
-}
-
-void TPagesDlg::drawScheme()
-{
-    DrawScheme();
 }
 
 void TPagesDlg::setTimerInterval(int32_t milliseconds)

@@ -52,11 +52,12 @@ public slots:
     void TrackBar2Change();
     void FormActivate();
     void OKBtnClick();
-    void RunStop();
     void Button1Click();
     void Timer1Timer();
     void PaintBox1Paint();
-    void DrawScheme();
+    // Shows the "Demonstration" page and draws the whole scheme on PaintBox1;
+    // also what the run control calls for a redraw.
+    void DrawScheme() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,10 +69,11 @@ private:
     void setRunCaption(const QString &caption) override;
     void enableStep() override;
     ParameterTexts parameterTexts() const override;
-    void drawScheme() override;
     void setTimerInterval(int32_t milliseconds) override;
     void showDataMismatch() override;
 
+    // OKBtnClick's queued call: RunControl::RunStop, guarded.
+    void performRunStop();
     // The decimal separator of the user's locale.
     QString decimalSeparator() const;
     void applyDesignedFonts();

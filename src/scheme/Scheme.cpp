@@ -39,7 +39,7 @@ Scheme::Scheme(const SimulationParameters &parameters, const SimState &state, Be
 {
 }
 
-void Scheme::DrawScheme(SchemeCanvas &c, int width, int height, QColor buttonFace)
+void Scheme::drawWhole(SchemeCanvas &c, int width, int height, QColor buttonFace)
 {
     using namespace SchemePalette;
 

@@ -24,7 +24,7 @@ public:
 
     // Draws the whole scheme on `canvas`, a paint box of width x height pixels,
     // for the parameters' n, M and L (see SubstituteUnreadCounts).
-    void DrawScheme(SchemeCanvas &canvas, int width, int height, QColor buttonFace);
+    void drawWhole(SchemeCanvas &canvas, int width, int height, QColor buttonFace);
 
     const SchemeLayout &Layout() const { return m_layout; }
     const OneBasedIntArray &InputY() const { return m_inputY; }

@@ -36,7 +36,7 @@ void RunControl::RunStop()
             return;
         }
         m_simulation.NewNeuron();
-        m_panel.drawScheme();
+        m_panel.DrawScheme();
         m_panel.setTimerInterval(m_simulation.Parameters.PauseMs);
     } else {
         m_panel.setTimerInterval(0);
@@ -53,7 +53,7 @@ void RunControl::Step()
         if (!m_simulation.State.Neuron && !readParameters())
             return;
         m_simulation.NewNeuron();
-        m_panel.drawScheme();
+        m_panel.DrawScheme();
     } else {
         m_panel.setTimerInterval(0);
     }

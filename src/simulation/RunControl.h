@@ -18,7 +18,8 @@ public:
     virtual void setRunCaption(const QString &caption) = 0;
     virtual void enableStep() = 0;
     virtual ParameterTexts parameterTexts() const = 0;
-    virtual void drawScheme() = 0;
+    // The "Demonstration" page in front, the whole scheme drawn.
+    virtual void DrawScheme() = 0;
     virtual void setTimerInterval(int32_t milliseconds) = 0;
     // "Type of data mismatch. Check again, please."
     virtual void showDataMismatch() = 0;

@@ -1,5 +1,6 @@
 #include "FrameDisplay.h"
 
+#include "CounterCellFill.h"
 #include "SchemeCanvas.h"
 #include "SchemeLayout.h"
 #include "SchemePalette.h"
@@ -10,17 +11,27 @@
 
 namespace {
 
-QColor signalColor(bool one)
+// A signal's text: red when the signal is 1, dark blue when it is 0.
+void signalText(SchemeCanvas &c, QPoint at, bool one, const QString &oneText, const QString &zeroText)
 {
-    return QColor(one ? SchemePalette::Red : SchemePalette::DarkBlue);
+    c.setFontColor(QColor(one ? SchemePalette::Red : SchemePalette::DarkBlue));
+    c.TextOut(at, one ? oneText : zeroText);
+}
+
+// Lights the cell that this frame's firing reached, then puts the
+// button-face brush back for the texts that follow.
+void lightCell(SchemeCanvas &c, const SchemeLayout &s, Counter counter, int32_t cells, int32_t index,
+               QColor buttonFace)
+{
+    FillCounterCell(c, s, counter, cells, index, QColor(SchemePalette::LitGreen));
+    c.setBrushColor(buttonFace);
 }
 
 } // namespace
 
 void DrawFrameSw(SchemeCanvas &c, const SchemeLayout &s, const SimState &state)
 {
-    c.setFontColor(signalColor(state.Sw));
-    c.TextOut(s.RightX - 28, 4, state.Sw ? QStringLiteral("Sw=1") : QStringLiteral("Sw=0"));
+    signalText(c, s.swText(), state.Sw, QStringLiteral("Sw=1"), QStringLiteral("Sw=0"));
 }
 
 void DrawFrameStep(SchemeCanvas &c, const SchemeLayout &s, const OneBasedIntArray &inputY, const SimState &state,
@@ -28,49 +39,25 @@ void DrawFrameStep(SchemeCanvas &c, const SchemeLayout &s, const OneBasedIntArra
 {
     const SimpleNeuron &neuron = *state.Neuron;
 
-    const bool ob = state.Ob == 1;
-    c.setFontColor(signalColor(ob));
-    c.TextOut(s.RightX - 27, s.MidY - 27, ob ? QStringLiteral("Ob=1") : QStringLiteral("Ob=0"));
+    signalText(c, s.obText(), state.Ob == 1, QStringLiteral("Ob=1"), QStringLiteral("Ob=0"));
 
     // The inputs, just left of the frame, at the lines of the last redraw.
     c.setFontColor(QColor(SchemePalette::DarkBlue));
     const int32_t shown = std::min(state.Inputs.size(), inputY.size());
     for (int32_t i = 1; i <= shown; ++i)
-        c.TextOut(1, inputY[i] - 6, QString::number(state.Inputs[i]));
+        c.TextOut(SchemeLayout::inputText(inputY[i]), QString::number(state.Inputs[i]));
 
-    const int32_t n = neuron.N;
-    const int32_t m = neuron.M;
-    if (neuron.B) {
-        c.setFontColor(QColor(SchemePalette::Red));
-        c.TextOut(57, s.MidY - 17, QStringLiteral("b=1"));
-        if (n <= m) {
-            const CounterCell cell = CounterCellRect(s.TgX, m, s.WidthM, s.MidY, s.HalfM, m - n + 1);
-            c.setBrushColor(QColor(SchemePalette::LitGreen));
-            c.FillRect(cell.left, cell.top, cell.right, cell.bottom);
-            c.setBrushColor(buttonFace);
-        }
-    } else {
-        c.TextOut(57, s.MidY - 17, QStringLiteral("b=0"));
-    }
-    c.TextOut(s.TgX - 35, s.MidY - 32, QStringLiteral("N=") + QString::number(n));
+    // b, and the M cell of this firing while N has not passed M; N in b's
+    // colour. Then c with the L cell of this trained firing and Z likewise.
+    signalText(c, s.bText(), neuron.B, QStringLiteral("b=1"), QStringLiteral("b=0"));
+    if (neuron.B && neuron.N <= neuron.M)
+        lightCell(c, s, Counter::M, neuron.M, neuron.M - neuron.N + 1, buttonFace);
+    c.TextOut(s.nText(), QStringLiteral("N=") + QString::number(neuron.N));
 
-    const int32_t z = neuron.Z;
-    const int32_t l = neuron.L;
-    if (neuron.C) {
-        c.setFontColor(QColor(SchemePalette::Red));
-        c.TextOut(s.TgX + 2, s.MidY - 17, QStringLiteral("c=1"));
-        if (z <= l) {
-            const CounterCell cell = CounterCellRect(s.TgX, l, s.WidthL, s.LowY, s.HalfL, z);
-            c.setBrushColor(QColor(SchemePalette::LitGreen));
-            c.FillRect(cell.left, cell.top, cell.right, cell.bottom);
-            c.setBrushColor(buttonFace);
-        }
-    } else {
-        c.setFontColor(QColor(SchemePalette::DarkBlue));
-        c.TextOut(s.TgX + 2, s.MidY - 17, QStringLiteral("c=0"));
-    }
-    c.TextOut(s.TgX - 35, s.LowY - 27, QStringLiteral("Z=") + QString::number(z));
+    signalText(c, s.cText(), neuron.C, QStringLiteral("c=1"), QStringLiteral("c=0"));
+    if (neuron.C && neuron.Z <= neuron.L)
+        lightCell(c, s, Counter::L, neuron.L, neuron.Z, buttonFace);
+    c.TextOut(s.zText(), QStringLiteral("Z=") + QString::number(neuron.Z));
 
-    c.setFontColor(signalColor(neuron.Swf));
-    c.TextOut(25, s.LowY + 4, neuron.Swf ? QStringLiteral("Swf=1") : QStringLiteral("Swf=0"));
+    signalText(c, s.swfText(), neuron.Swf, QStringLiteral("Swf=1"), QStringLiteral("Swf=0"));
 }

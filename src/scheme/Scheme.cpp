@@ -1,6 +1,7 @@
 #include "Scheme.h"
 
 #include "Beeper.h"
+#include "CounterCellFill.h"
 #include "SchemeCanvas.h"
 #include "SchemePalette.h"
 
@@ -14,14 +15,8 @@ namespace {
 // Used for n, M and L while no parameters have been read.
 constexpr int32_t DefaultCount = 5;
 constexpr int SchemeFontPoints = 8;
-
-// Fixed positions of the scheme, relative to the frame and its rows.
-constexpr int FrameLeft = 12;
-constexpr int FrameTop = 1;
-constexpr int FrameRightGap = 30;
-constexpr int RBoxLeft = 29;
-constexpr int RBoxRight = 54;
-constexpr int InputLineLeft = 9;
+// The junction dots: circles of this radius.
+constexpr int DotRadius = 3;
 
 } // namespace
 
@@ -51,26 +46,28 @@ void Scheme::drawWhole(SchemeCanvas &c, int width, int height, QColor buttonFace
     const int midY = s.MidY;
     const int lowY = s.LowY;
     const int tgX = s.TgX;
+    const int branchX = s.branchX();
+    const int obY = s.obLineY();
 
     // The frame.
     c.setPenColor(QColor(DarkBlue));
-    c.setPenWidth(2);
+    c.setPenWidth(s.FrameBorderWidth);
     c.setBrushColor(QColor(FrameFill));
-    c.Rectangle(FrameLeft, FrameTop, rightX - FrameRightGap, height);
+    c.Rectangle(s.FrameLeft, s.FrameTop, s.frameRight(), height);
 
     // The R box.
     const int halfR = HalfRFor(n);
     c.setPenWidth(1);
     c.setBrushColor(QColor(Pink));
-    c.Rectangle(RBoxLeft, midY - halfR, RBoxRight, midY + halfR);
-    c.TextOut(32, midY - halfR + 5, QStringLiteral("R"));
+    c.Rectangle(s.RBoxLeft, midY - halfR, s.RBoxRight, midY + halfR);
+    c.TextOut(s.rText(halfR), QStringLiteral("R"));
 
     // The input lines with their arrow heads.
     c.setBrushColor(QColor(DarkBlue));
     m_inputY = InputYFor(n, midY);
     for (int32_t i = 1; i <= m_inputY.size(); ++i) {
         const int y = m_inputY[i];
-        c.Line(InputLineLeft, y, RBoxLeft, y);
+        c.Line(s.InputLineLeft, y, s.RBoxLeft, y);
         c.Polygon({{22, y - 2}, {22, y + 2}, {28, y}});
     }
 
@@ -78,47 +75,49 @@ void Scheme::drawWhole(SchemeCanvas &c, int width, int height, QColor buttonFace
     c.setBrushColor(buttonFace);
     c.Rectangle(tgX - s.WidthM, midY - s.HalfM, tgX, midY + s.HalfM);
     c.setPenColor(QColor(Black));
-    c.Line(RBoxRight, midY, tgX - s.WidthM, midY);
+    c.Line(s.RBoxRight, midY, tgX - s.WidthM, midY);
 
     // The Tg box.
     c.setPenColor(QColor(DarkBlue));
     c.setBrushColor(QColor(Teal));
-    c.Rectangle(tgX + 25, midY - 34, tgX + 47, midY + 16);
-    c.TextOut(tgX + 26, midY - 32, QStringLiteral("Tg"));
+    c.Rectangle(s.tgLeft(), s.tgTop(), s.tgRight(), s.tgBottom());
+    c.TextOut(s.tgText(), QStringLiteral("Tg"));
 
     // From the M counter into Tg, the Sw input and the Ob output.
     c.setBrushColor(buttonFace);
     c.setPenColor(QColor(Black));
-    c.Line(tgX, midY, tgX + 25, midY);
-    c.Polyline({{rightX, 20}, {tgX + 15, 20}, {tgX + 15, midY - 20}, {tgX + 25, midY - 20}});
+    c.Line(tgX, midY, s.tgLeft(), midY);
+    c.Polyline({{rightX, s.SwLineY}, {branchX, s.SwLineY}, {branchX, midY - 20}, {s.tgLeft(), midY - 20}});
     c.setPenColor(QColor(DarkBlue));
-    c.Line(tgX + 47, midY - 10, rightX, midY - 10);
+    c.Line(s.tgRight(), obY, rightX, obY);
 
     // The branch down to the L counter and the Swf output.
     c.setPenColor(QColor(Black));
-    c.Polyline({{tgX + 15, midY}, {tgX + 15, lowY}, {tgX, lowY}});
+    c.Polyline({{branchX, midY}, {branchX, lowY}, {tgX, lowY}});
     c.Rectangle(tgX - s.WidthL, lowY - s.HalfL, tgX, lowY + s.HalfL);
-    c.Line(tgX - s.WidthL, lowY, 5, lowY);
+    c.Line(tgX - s.WidthL, lowY, s.SwfLineEnd, lowY);
 
     // Openings in the frame where lines cross it.
+    const int open = s.OpeningHalf;
     c.setPenColor(buttonFace);
-    c.setPenWidth(2);
-    c.Line(FrameLeft, midY - halfR + 1, FrameLeft, midY + halfR - 1);
-    c.Line(FrameLeft, lowY - 4, FrameLeft, lowY + 4);
-    c.Line(rightX - 31, midY - 14, rightX - 31, midY - 6);
-    c.Line(rightX - 31, 16, rightX - 31, 24);
+    c.setPenWidth(s.FrameBorderWidth);
+    c.Line(s.FrameLeft, midY - halfR + 1, s.FrameLeft, midY + halfR - 1);
+    c.Line(s.FrameLeft, lowY - open, s.FrameLeft, lowY + open);
+    c.Line(s.frameRightBorder(), obY - open, s.frameRightBorder(), obY + open);
+    c.Line(s.frameRightBorder(), s.SwLineY - open, s.frameRightBorder(), s.SwLineY + open);
 
     // Arrow heads on Ob, Sw and Swf.
     c.setPenWidth(1);
     c.setBrushColor(QColor(DarkBlue));
-    c.Polygon({{tgX + 55, midY - 13}, {tgX + 55, midY - 7}, {tgX + 63, midY - 10}});
-    c.Polygon({{tgX + 50, 20}, {tgX + 59, 23}, {tgX + 59, 17}});
-    c.Polygon({{FrameLeft, lowY}, {20, lowY + 4}, {20, lowY - 4}});
+    c.Polygon({{tgX + 55, obY - 3}, {tgX + 55, obY + 3}, {tgX + 63, obY}});
+    c.Polygon({{tgX + 50, s.SwLineY}, {tgX + 59, s.SwLineY + 3}, {tgX + 59, s.SwLineY - 3}});
+    c.Polygon({{s.FrameLeft, lowY}, {20, lowY + 4}, {20, lowY - 4}});
 
-    // Junction dots.
-    c.Ellipse(62, midY - 3, 68, midY + 3);
-    c.Ellipse(tgX + 12, midY - 3, tgX + 18, midY + 3);
-    c.Ellipse(32, lowY - 3, 38, lowY + 3);
+    // Junction dots: after R, at the branch, on Swf.
+    auto dot = [&c](int x, int y) { c.Ellipse(x - DotRadius, y - DotRadius, x + DotRadius, y + DotRadius); };
+    dot(65, midY);
+    dot(branchX, midY);
+    dot(35, lowY);
 
     c.setFontSize(SchemeFontPoints);
     c.setBrushColor(buttonFace);
@@ -129,48 +128,36 @@ void Scheme::drawWhole(SchemeCanvas &c, int width, int height, QColor buttonFace
 
 void Scheme::drawStatusTexts(SchemeCanvas &c)
 {
+    // Without a neuron every signal and count reads 0, whatever the state.
     const SchemeLayout &s = m_layout;
     const SimpleNeuron *neuron = m_state.Neuron.get();
-    const bool ob = m_state.Ob == 1;
-    if (neuron) {
-        c.TextOut(57, s.MidY - 17, neuron->B ? QStringLiteral("b=1") : QStringLiteral("b=0"));
-        c.TextOut(s.TgX + 2, s.MidY - 18, neuron->C ? QStringLiteral("c=1") : QStringLiteral("c=0"));
-        c.TextOut(s.TgX - 35, s.MidY - 32, QStringLiteral("N=") + QString::number(neuron->N));
-        c.TextOut(s.TgX - 35, s.LowY - 27, QStringLiteral("Z=") + QString::number(neuron->Z));
-        c.TextOut(s.RightX - 28, s.MidY - 27, ob ? QStringLiteral("Ob=1") : QStringLiteral("Ob=0"));
-        if (ob)
-            m_beeper.Beep();
-        c.TextOut(s.RightX - 29, 4, m_state.Sw ? QStringLiteral("Sw=1") : QStringLiteral("Sw=0"));
-        c.TextOut(25, s.LowY + 4, neuron->Swf ? QStringLiteral("Swf=1") : QStringLiteral("Swf=0"));
-    } else {
-        c.TextOut(57, s.MidY - 17, QStringLiteral("b=0"));
-        c.TextOut(s.TgX + 2, s.MidY - 17, QStringLiteral("c=0"));
-        c.TextOut(s.TgX - 35, s.MidY - 32, QStringLiteral("N=0"));
-        c.TextOut(s.TgX - 35, s.LowY - 27, QStringLiteral("Z=0"));
-        c.TextOut(s.RightX - 28, s.MidY - 27, QStringLiteral("Ob=0"));
-        c.TextOut(s.RightX - 29, 4, QStringLiteral("Sw=0"));
-        c.TextOut(25, s.LowY + 4, QStringLiteral("Swf=0"));
-    }
+    const bool ob = neuron && m_state.Ob == 1;
+    const bool sw = neuron && m_state.Sw;
+    const QPoint cAt = neuron ? s.cText() + SchemeLayout::RedrawNeuronCOffset : s.cText();
+    c.TextOut(s.bText(), neuron && neuron->B ? QStringLiteral("b=1") : QStringLiteral("b=0"));
+    c.TextOut(cAt, neuron && neuron->C ? QStringLiteral("c=1") : QStringLiteral("c=0"));
+    c.TextOut(s.nText(), QStringLiteral("N=") + QString::number(neuron ? neuron->N : 0));
+    c.TextOut(s.zText(), QStringLiteral("Z=") + QString::number(neuron ? neuron->Z : 0));
+    c.TextOut(s.obText() + SchemeLayout::RedrawObSwOffset, ob ? QStringLiteral("Ob=1") : QStringLiteral("Ob=0"));
+    if (ob)
+        m_beeper.Beep();
+    c.TextOut(s.swText() + SchemeLayout::RedrawObSwOffset, sw ? QStringLiteral("Sw=1") : QStringLiteral("Sw=0"));
+    c.TextOut(s.swfText(), neuron && neuron->Swf ? QStringLiteral("Swf=1") : QStringLiteral("Swf=0"));
 }
 
 void Scheme::drawCounterCells(SchemeCanvas &c)
 {
     using namespace SchemePalette;
-    const SchemeLayout &s = m_layout;
     const SimpleNeuron *neuron = m_state.Neuron.get();
     const int32_t m = m_parameters.M;
     const int32_t l = m_parameters.L;
 
     for (int32_t i = 1; i <= m; ++i) {
         const bool lit = neuron && neuron->N >= static_cast<int64_t>(m) + 1 - i;
-        c.setBrushColor(QColor(lit ? LitGreen : DimGreen));
-        const CounterCell cell = CounterCellRect(s.TgX, m, s.WidthM, s.MidY, s.HalfM, i);
-        c.FillRect(cell.left, cell.top, cell.right, cell.bottom);
+        FillCounterCell(c, m_layout, Counter::M, m, i, QColor(lit ? LitGreen : DimGreen));
     }
     for (int32_t i = 1; i <= l; ++i) {
         const bool lit = neuron && neuron->Z >= i;
-        c.setBrushColor(QColor(lit ? LitGreen : DimGreen));
-        const CounterCell cell = CounterCellRect(s.TgX, l, s.WidthL, s.LowY, s.HalfL, i);
-        c.FillRect(cell.left, cell.top, cell.right, cell.bottom);
+        FillCounterCell(c, m_layout, Counter::L, l, i, QColor(lit ? LitGreen : DimGreen));
     }
 }

@@ -70,6 +70,7 @@ public:
     void Line(int x1, int y1, int x2, int y2);
     void Polyline(const QList<QPoint> &points);
     void TextOut(int x, int y, const QString &text);
+    void TextOut(QPoint at, const QString &text) { TextOut(at.x(), at.y(), text); }
 
     // Fills the whole image, whatever the brush.
     void Clear(QColor color);

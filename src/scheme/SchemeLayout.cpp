@@ -37,6 +37,13 @@ int32_t SchemeLayout::counterWidth(int32_t cells) const
     return static_cast<int32_t>(MinCounterWidth + extra);
 }
 
+CounterCell SchemeLayout::cell(Counter counter, int32_t cells, int32_t index) const
+{
+    if (counter == Counter::M)
+        return CounterCellRect(TgX, cells, WidthM, MidY, HalfM, index);
+    return CounterCellRect(TgX, cells, WidthL, LowY, HalfL, index);
+}
+
 int32_t HalfRFor(int32_t inputCount)
 {
     return 4 * (inputCount - 2) + 20;

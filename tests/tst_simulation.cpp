@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -45,6 +46,7 @@ private slots:
     void nextFrameDisplayPoints();
     void failedStepStopsBeforeLastPoint();
     void frameNeedsNeuron();
+    void frameCounterSaturates();
     void headlessFramesKeepInvariants();
 };
 
@@ -170,6 +172,23 @@ void TestSimulation::frameNeedsNeuron()
     simulation.Parameters = designedParameters();
     QVERIFY_THROWS_EXCEPTION(std::logic_error, simulation.NextFrame());
     QCOMPARE(simulation.State.Frames, 0);
+}
+
+void TestSimulation::frameCounterSaturates()
+{
+    // The frame counter stops at the largest count rather than wrapping.
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+    const FixedClock clock(SampleTimeOfDay);
+    Simulation simulation(clock);
+    simulation.Parameters = designedParameters();
+    simulation.NewNeuron();
+    simulation.State.Frames = Max - 1;
+    RecordingObserver observer;
+    simulation.NextFrame(&observer);
+    simulation.NextFrame(&observer);
+    QCOMPARE(simulation.State.Frames, Max);
+    QCOMPARE(observer.log.filter(QStringLiteral("frames")),
+             QStringList({QStringLiteral("frames %1").arg(Max), QStringLiteral("frames %1").arg(Max)}));
 }
 
 void TestSimulation::headlessFramesKeepInvariants()

@@ -9,27 +9,56 @@
 
 Simulation::Simulation(const TimeOfDayClock &clock) : m_clock(clock) {}
 
-void Simulation::NewNeuron()
+void Simulation::startRun(const RunOrigin &origin, bool replay)
 {
+    m_origin = origin;
+    m_origin.Replay = replay;
+    m_replaying = replay;
+    if (replay)
+        m_replayGenerator.setSeed(origin.Seed);
+    ++m_runNumber;
     State.Neuron = std::make_unique<SimpleNeuron>(Parameters.InputCount, Parameters.M, Parameters.L,
                                                   Parameters.RMin, Parameters.RMax);
+}
+
+void Simulation::NewNeuron()
+{
+    RunOrigin origin;
+    origin.Parameters = Parameters;
+    // Nothing draws between here and the run's first frame.
+    origin.Seed = m_generator.seed();
+    origin.SeedKnown = m_seeded;
+    startRun(origin, false);
+}
+
+void Simulation::ReplayRun(const RunOrigin &origin)
+{
+    if (!origin.SeedKnown)
+        throw std::logic_error("a replay needs the seed of the run it repeats");
+    Parameters = origin.Parameters;
+    startRun(origin, true);
 }
 
 void Simulation::GenerateInputs(int32_t n)
 {
     OneBasedIntArray inputs(n);
-    if (!m_seeded) {
+    if (!m_replaying && !m_seeded) {
         m_generator.setSeed(static_cast<uint32_t>(m_clock.millisecondsOfDayUtc()));
         m_seeded = true;
+    }
+    LinearCongruentialGenerator &generator = m_replaying ? m_replayGenerator : m_generator;
+    if (!m_origin.SeedKnown) {
+        m_origin.Seed = generator.seed();
+        m_origin.SeedKnown = true;
     }
 
     const long double probOne = Parameters.ProbOne;
     int32_t ones = 0;
     for (int32_t i = 1; i <= inputs.size(); ++i) {
-        inputs[i] = m_generator.next() < probOne ? 1 : 0;
+        inputs[i] = generator.next() < probOne ? 1 : 0;
         ones += inputs[i];
     }
-    const bool sw = m_generator.next() < static_cast<long double>(Parameters.ProbSw);
+    const bool sw = generator.next() < static_cast<long double>(Parameters.ProbSw);
 
     State.Inputs = std::move(inputs);
     State.Ones = ones;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class RunHistory;
+struct FrameRecord;
+struct SimulationParameters;
+
+// Why a frame came out as it did, in numbers and in one or two sentences:
+// the threshold comparison, training, c and Z, Swf against L, and the latch
+// with Sw's priority. For example "Frame 37: 4 of 5 inputs are 1; 4/5 = 0,8
+// ≥ R = 0,7786, so the unit fires (b=1) and N becomes 4. N ≤ M = 5, so it is
+// not trained yet (c=0). Sw=0: Ob stays 0."
+//
+// `record` is frame number `frame` of a run with `parameters`; `obBefore` is
+// the latch before it. Numbers carry `decimalSeparator`.
+QString ExplainFrame(const FrameRecord &record, int64_t frame, bool obBefore, const SimulationParameters &parameters,
+                     const QString &decimalSeparator);
+
+// The same for the frame at `index` (0-based among the frames kept).
+QString ExplainFrame(const RunHistory &history, int64_t index, const QString &decimalSeparator);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+class RunHistory;
+
+// The run's frames as CSV (RFC 4180: CRLF line ends, UTF-8, "." as decimal
+// point), for programs and spreadsheets alike. Three header records name the
+// program and its version, the parameter set, and the seed (with the count of
+// frames dropped beyond the history's capacity); then a record naming the
+// columns and one record per frame:
+//
+//   program,Velmora_1,version,1.0.0
+//   parameters,n,5,M,5,L,5,R_min,0.7,R_max,0.75,P(1),0.5,P(Sw),0.2,pause_ms,200
+//   seed,45296789,replay,0,dropped_frames,0
+//   frame,inputs,ones,fraction,R,b,N,trained,c,Z,Swf,Sw,Ob
+//   1,"01101",3,0.6,1,0,0,0,0,0,0,0,0
+//
+// Reals are written with the fewest digits that read back as the same
+// number (R and the parameters as 32-bit floats); the inputs are quoted, so
+// that their leading zeros stay.
+struct CsvProgram {
+    QString Name;
+    QString Version;
+};
+
+// Writes the whole history to `device`. False when a write fails.
+bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProgram &program);
+
+// Writes the history to `path` atomically: into a temporary file beside it,
+// renamed into place once complete. On failure nothing is left behind (an
+// existing file at `path` stays as it was), `error` says why and the result
+// is false.
+bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvProgram &program, QString *error);

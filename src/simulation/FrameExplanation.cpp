@@ -5,6 +5,8 @@
 #include "RunHistory.h"
 #include "SimulationParameters.h"
 
+#include <QStringList>
+
 namespace {
 
 // Enough to tell the thresholds of neighbouring counts apart ("0,7786").
@@ -19,8 +21,8 @@ QString Number(long double value, int digits, const QString &separator)
 }
 
 // "4/5 = 0,8 ≥ R = 0,7786", with as many digits as it takes to show that two
-// unequal numbers differ.
-QString Comparison(int32_t ones, int32_t n, float r, bool fires, const QString &separator)
+// unequal numbers differ, and `note` on where R comes from.
+QString Comparison(int32_t ones, int32_t n, float r, bool fires, const QString &note, const QString &separator)
 {
     const long double fraction = static_cast<long double>(ones) / static_cast<long double>(n);
     const long double threshold = r;
@@ -34,8 +36,13 @@ QString Comparison(int32_t ones, int32_t n, float r, bool fires, const QString &
                        .arg(n)
                        .arg(Number(fraction, digits, separator), fires ? QStringLiteral("≥") : QStringLiteral("<"),
                             Number(threshold, digits, separator));
+    QStringList notes;
+    if (!note.isEmpty())
+        notes << note;
     if (fraction == threshold)
-        text += QStringLiteral(" (equal is enough)");
+        notes << QStringLiteral("equal is enough");
+    if (!notes.isEmpty())
+        text += QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + u')';
     return text;
 }
 
@@ -45,11 +52,11 @@ QString ThresholdNote(const FrameRecord &record, int32_t nBefore, const Simulati
     if (record.R != 1.0f)
         return {};
     if (nBefore == 0)
-        return QStringLiteral(" (N = 0: the unit fires only when every input is 1)");
+        return QStringLiteral("N = 0: the unit fires only when every input is 1");
     if (p.RMin >= 1.0f)
-        return QStringLiteral(" (R_min = 1 keeps R at 1)");
+        return QStringLiteral("R_min = 1 keeps R at 1");
     if (p.RMax >= 1.0f)
-        return QStringLiteral(" (R_max = 1 keeps R at 1)");
+        return QStringLiteral("R_max = 1 keeps R at 1");
     return {};
 }
 
@@ -60,8 +67,8 @@ QString ThresholdSentence(const FrameRecord &record, const SimulationParameters 
     const int32_t n = p.InputCount;
     const QString inputs = record.Ones == 1 ? QStringLiteral("%1 of %2 inputs is 1").arg(record.Ones).arg(n)
                                             : QStringLiteral("%1 of %2 inputs are 1").arg(record.Ones).arg(n);
-    QString text = inputs + QStringLiteral("; ") + Comparison(record.Ones, n, record.R, fires, separator)
-                   + ThresholdNote(record, nBefore, p);
+    QString text = inputs + QStringLiteral("; ")
+                   + Comparison(record.Ones, n, record.R, fires, ThresholdNote(record, nBefore, p), separator);
     if (fires)
         text += QStringLiteral(", so the unit fires (b=1) and N becomes %1.").arg(record.N);
     else

@@ -6,6 +6,7 @@
 
 class Beeper;
 class FittedLabels;
+class HistoryRecorder;
 class QLabel;
 class Scheme;
 class SchemePaintBox;
@@ -14,7 +15,7 @@ class SchemePaintBox;
 // the count of ones, the frame number and the threshold in their read-outs,
 // and the update of the scheme, which the frame display draws over the paint
 // box's canvas at the layout of the last full redraw. A frame with Ob = 1
-// beeps.
+// beeps. Every frame stepped is recorded in the run's history first.
 class FramePresenter final : public FrameObserver {
 public:
     struct Readouts {
@@ -24,7 +25,7 @@ public:
     };
 
     FramePresenter(Readouts readouts, FittedLabels &labels, SchemePaintBox &paintBox, const Scheme &scheme,
-                   Beeper &beeper, const QString &decimalSeparator);
+                   Beeper &beeper, const QString &decimalSeparator, HistoryRecorder &recorder);
 
     void ShowOnes(const SimState &state) override;
     void ShowFrames(const SimState &state) override;
@@ -38,4 +39,5 @@ private:
     const Scheme &m_scheme;
     Beeper &m_beeper;
     QString m_decimalSeparator;
+    HistoryRecorder &m_recorder;
 };

@@ -2,6 +2,8 @@
 
 #include "ui_PagesDlg.h"
 
+#include "HistoryPage.h"
+
 #include "numbertext/NumberFormat.h"
 #include "scheme/SchemeDescription.h"
 
@@ -16,6 +18,7 @@
 #include <QShowEvent>
 #include <QStringList>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <initializer_list>
 
@@ -43,7 +46,8 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
       m_scheme(m_simulation.Parameters, m_simulation.State, m_beeper),
       Timer1(new QTimer(this)),
       m_frameTimer(*Timer1),
-      m_errorReport(this)
+      m_errorReport(this),
+      m_recorder(m_simulation, m_history)
 {
     ui->setupUi(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -62,17 +66,46 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     for (QLabel *label : findChildren<QLabel *>())
         m_fittedLabels.adopt(label);
 
+    m_recorder.setChanged([this] {
+        if (m_historyPage)
+            m_historyPage->framesRecorded();
+    });
     m_framePresenter = std::make_unique<FramePresenter>(
         FramePresenter::Readouts{ui->Label16, ui->Label12, ui->Label14}, m_fittedLabels, *ui->PaintBox1, m_scheme,
-        m_beeper, decimalSeparator());
+        m_beeper, decimalSeparator(), m_recorder);
     RunControlPanel &panel = *this;
     m_runControl = std::make_unique<RunControl>(m_simulation, panel, *m_framePresenter);
+    addHistoryPage();
     connectHandlers();
+}
+
+void TPagesDlg::addHistoryPage()
+{
+    // An empty page until it is first shown: start-up builds nothing more.
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    TabSheet3->setAccessibleName(QStringLiteral("History"));
+    ui->PageControl1->addTab(TabSheet3, QStringLiteral("History"));
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (ui->PageControl1->currentWidget() == TabSheet3 && !m_historyPage)
+            guarded([this] { buildHistoryPage(); });
+    });
+}
+
+void TPagesDlg::buildHistoryPage()
+{
+    auto *layout = new QVBoxLayout(TabSheet3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_historyPage = new HistoryPage(m_history, [this] { return ui->PaintBox1->image(); }, TabSheet3);
+    layout->addWidget(m_historyPage);
+    connect(m_historyPage, &HistoryPage::replayRequested, this, &TPagesDlg::ReplayBtnClick);
 }
 
 TPagesDlg::~TPagesDlg()
 {
     Timer1->stop();
+    // It reads the history, which goes before the dialog's children do.
+    delete m_historyPage;
 }
 
 void TPagesDlg::applyDesignedFonts()
@@ -270,6 +303,20 @@ void TPagesDlg::Timer1Timer()
     guarded([this] { m_runControl->Tick(); });
 }
 
+void TPagesDlg::ReplayBtnClick()
+{
+    // Like Run: from the event queue, never inside a frame or a paint.
+    QMetaObject::invokeMethod(this, &TPagesDlg::performReplay, Qt::QueuedConnection);
+}
+
+void TPagesDlg::performReplay()
+{
+    guarded([this] {
+        if (m_history.HasRun() && m_history.Origin().SeedKnown)
+            m_runControl->Replay(m_history.Origin());
+    });
+}
+
 void TPagesDlg::PaintBox1Paint()
 {
     guarded([this] { DrawScheme(); });
@@ -277,6 +324,9 @@ void TPagesDlg::PaintBox1Paint()
 
 void TPagesDlg::DrawScheme()
 {
+    // Every run starts with a full redraw: the history forgets the last one
+    // at once.
+    m_recorder.RunMayHaveStarted();
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     SubstituteUnreadCounts(m_simulation.Parameters);
     SchemePaintBox &box = *ui->PaintBox1;

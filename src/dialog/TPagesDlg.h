@@ -4,10 +4,12 @@
 #include "FittedLabels.h"
 #include "FramePresenter.h"
 #include "FrameTimer.h"
+#include "HistoryRecorder.h"
 
 #include "scheme/Beeper.h"
 #include "scheme/Scheme.h"
 #include "simulation/RunControl.h"
+#include "simulation/RunHistory.h"
 #include "simulation/Simulation.h"
 #include "simulation/TimeOfDayClock.h"
 
@@ -17,6 +19,7 @@
 #include <exception>
 #include <memory>
 
+class HistoryPage;
 class QLabel;
 class QMessageBox;
 class QTimer;
@@ -41,6 +44,9 @@ public:
     const ErrorReport &errorReport() const { return m_errorReport; }
     // The message box of the last failed read, while it is open.
     QMessageBox *dataMismatchBox() const { return m_dataMismatchBox; }
+    const RunHistory &history() const { return m_history; }
+    // The "History" page, once it has been shown.
+    HistoryPage *historyPage() const { return m_historyPage; }
 
 public slots:
     void ScrollBar1Change();
@@ -58,6 +64,8 @@ public slots:
     // Shows the "Demonstration" page and draws the whole scheme on PaintBox1;
     // also what the run control calls for a redraw.
     void DrawScheme() override;
+    // "Replay" on the History page: the run shown there, again.
+    void ReplayBtnClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,6 +82,8 @@ private:
 
     // OKBtnClick's queued call: RunControl::RunStop, guarded.
     void performRunStop();
+    // ReplayBtnClick's queued call: RunControl::Replay, guarded.
+    void performReplay();
     // The decimal separator of the user's locale.
     QString decimalSeparator() const;
     void applyDesignedFonts();
@@ -81,6 +91,8 @@ private:
     void localizeRangeTips();
     void setValueText(QLabel *label, const QString &text);
     void connectHandlers();
+    void addHistoryPage();
+    void buildHistoryPage();
 
     // Runs a handler's body; a failure is reported instead of crossing the
     // event loop.
@@ -98,8 +110,12 @@ private:
     FrameTimer m_frameTimer;
     ErrorReport m_errorReport;
     FittedLabels m_fittedLabels;
+    RunHistory m_history;
+    HistoryRecorder m_recorder;
     std::unique_ptr<FramePresenter> m_framePresenter;
     std::unique_ptr<RunControl> m_runControl;
+    QWidget *TabSheet3 = nullptr;
+    HistoryPage *m_historyPage = nullptr; // a child of TabSheet3
     QPointer<QMessageBox> m_dataMismatchBox;
     bool m_activated = false;
 };

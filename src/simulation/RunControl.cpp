@@ -64,3 +64,14 @@ void RunControl::Tick()
 {
     m_simulation.NextFrame(&m_frameObserver);
 }
+
+void RunControl::Replay(const RunOrigin &origin)
+{
+    const RunOrigin replayed = origin;
+    m_simulation.State.Frames = 0;
+    m_panel.setRunCaption(StopCaption);
+    m_panel.enableStep();
+    m_simulation.ReplayRun(replayed);
+    m_panel.DrawScheme();
+    m_panel.setTimerInterval(m_simulation.Parameters.PauseMs);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunOrigin.h"
 #include "SimulationParameters.h"
 
 #include <QString>
@@ -43,6 +44,9 @@ public:
     void Step();
     // One timed frame.
     void Tick();
+    // Starts a run again from `origin`, whatever the dialog's texts say now:
+    // the same parameter set and the same draws, so the same frames.
+    void Replay(const RunOrigin &origin);
 
 private:
     bool readParameters();

@@ -23,6 +23,8 @@ public:
     const RunOrigin &Origin() const { return m_origin; }
     // Whether a run has been followed at all.
     bool HasRun() const { return m_runNumber != 0; }
+    // The simulation's number of the run followed (0 before the first).
+    uint64_t RunNumber() const { return m_runNumber; }
 
 private:
     FrameHistory m_frames;

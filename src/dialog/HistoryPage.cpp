@@ -1,0 +1,292 @@
+#include "HistoryPage.h"
+
+#include "scheme/HistoryChart.h"
+#include "simulation/FrameExplanation.h"
+#include "simulation/HistoryCsv.h"
+#include "simulation/RunHistory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION ""
+#endif
+
+namespace {
+
+constexpr int PageMargin = 4;
+constexpr int PageSpacing = 3;
+constexpr int WhyLines = 3;
+constexpr int PictureMargin = 8;
+constexpr qreal UsualRefreshRate = 60.0;
+constexpr int MillisecondsPerSecond = 1000;
+
+} // namespace
+
+HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> schemePicture, QWidget *parent)
+    : QWidget(parent),
+      m_history(history),
+      m_schemePicture(std::move(schemePicture)),
+      m_chart(new HistoryChart(history, this)),
+      m_scrollBar(new QScrollBar(Qt::Horizontal, this)),
+      m_why(new QLabel(this)),
+      m_seed(new QLabel(this)),
+      m_dropped(new QLabel(this)),
+      m_replay(new QPushButton(QStringLiteral("Replay"), this)),
+      m_save(new QPushButton(QStringLiteral("Save…"), this)),
+      m_savePicture(new QPushButton(QStringLiteral("Save picture…"), this))
+{
+    setObjectName(QStringLiteral("HistoryPage"));
+    setAccessibleName(QStringLiteral("History of the run"));
+    m_chart->setObjectName(QStringLiteral("HistoryChart"));
+    m_chart->setAccessibleName(QStringLiteral("Chart of the run"));
+    m_scrollBar->setObjectName(QStringLiteral("HistoryScrollBar"));
+    m_scrollBar->setAccessibleName(QStringLiteral("Frames shown"));
+    m_why->setObjectName(QStringLiteral("WhyText"));
+    m_why->setAccessibleName(QStringLiteral("Why this frame"));
+    m_seed->setObjectName(QStringLiteral("SeedText"));
+    m_seed->setAccessibleName(QStringLiteral("Seed of the run"));
+    m_dropped->setObjectName(QStringLiteral("DroppedText"));
+    m_dropped->setAccessibleName(QStringLiteral("Frames dropped"));
+    m_replay->setObjectName(QStringLiteral("ReplayBtn"));
+    m_save->setObjectName(QStringLiteral("SaveBtn"));
+    m_savePicture->setObjectName(QStringLiteral("SavePictureBtn"));
+    m_replay->setToolTip(QStringLiteral("Runs this run again from the same seed and parameters, frame for frame"));
+    m_save->setToolTip(QStringLiteral("Saves the run's frames as a CSV file"));
+    m_savePicture->setToolTip(QStringLiteral("Saves the scheme and the chart as a PNG picture"));
+
+    m_why->setWordWrap(true);
+    m_why->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_why->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_why->setFixedHeight(WhyLines * m_why->fontMetrics().lineSpacing() + 2);
+    m_dropped->setWordWrap(true);
+    m_dropped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto *side = new QVBoxLayout;
+    side->setSpacing(PageSpacing);
+    side->addWidget(m_seed);
+    side->addWidget(m_replay);
+    side->addWidget(m_save);
+    side->addWidget(m_savePicture);
+    side->addWidget(m_dropped, 1);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
+    grid->setSpacing(PageSpacing);
+    grid->addWidget(m_chart, 0, 0);
+    grid->addLayout(side, 0, 1, 2, 1);
+    grid->addWidget(m_scrollBar, 1, 0);
+    grid->addWidget(m_why, 2, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+
+    setTabOrder(m_chart, m_scrollBar);
+    setTabOrder(m_scrollBar, m_replay);
+    setTabOrder(m_replay, m_save);
+    setTabOrder(m_save, m_savePicture);
+
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &HistoryPage::refreshNow);
+    connect(m_chart, &HistoryChart::viewChanged, this, [this] {
+        syncScrollBar();
+        showExplanation();
+    });
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &HistoryPage::scrolledByUser);
+    connect(m_replay, &QPushButton::clicked, this, &HistoryPage::replayRequested);
+    connect(m_save, &QPushButton::clicked, this, &HistoryPage::chooseCsvFile);
+    connect(m_savePicture, &QPushButton::clicked, this, &HistoryPage::choosePictureFile);
+    refreshNow();
+}
+
+int HistoryPage::refreshInterval() const
+{
+    const QScreen *shown = screen();
+    qreal rate = shown ? shown->refreshRate() : UsualRefreshRate;
+    if (!(rate >= 1.0))
+        rate = UsualRefreshRate;
+    return std::max(1, static_cast<int>(std::ceil(MillisecondsPerSecond / rate)));
+}
+
+void HistoryPage::framesRecorded()
+{
+    if (!isVisible()) {
+        m_refreshDue = true;
+        return;
+    }
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start(refreshInterval());
+}
+
+void HistoryPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshNow();
+}
+
+void HistoryPage::refreshNow()
+{
+    m_refreshDue = false;
+    m_refreshTimer.stop();
+    m_chart->refresh();
+    syncScrollBar();
+    showExplanation();
+
+    const RunOrigin &origin = m_history.Origin();
+    const bool seedKnown = m_history.HasRun() && origin.SeedKnown;
+    m_seed->setText(seedKnown ? QStringLiteral("Seed: %1%2").arg(origin.Seed).arg(origin.Replay ? QStringLiteral(" (replay)")
+                                                                                               : QString())
+                              : QStringLiteral("Seed: –"));
+    m_replay->setEnabled(seedKnown);
+    const FrameHistory &frames = m_history.Frames();
+    m_save->setEnabled(!frames.Empty());
+    m_dropped->setText(frames.Dropped() > 0 ? QStringLiteral("%1 oldest frames dropped; the newest %2 are kept.")
+                                                  .arg(frames.Dropped())
+                                                  .arg(frames.Count())
+                                            : QString());
+}
+
+void HistoryPage::syncScrollBar()
+{
+    const HistoryView &view = m_chart->view();
+    const QSignalBlocker blocker(m_scrollBar);
+    m_scrollBar->setRange(0, static_cast<int>(view.LastScrollPosition() - view.First()));
+    m_scrollBar->setPageStep(static_cast<int>(std::min<int64_t>(view.VisibleFrames(), INT32_MAX)));
+    m_scrollBar->setSingleStep(static_cast<int>(std::min<int64_t>(view.FramesPerColumn(), INT32_MAX)));
+    m_scrollBar->setValue(static_cast<int>(view.FirstVisible() - view.First()));
+}
+
+void HistoryPage::scrolledByUser(int value)
+{
+    HistoryView &view = m_chart->view();
+    view.ScrollTo(view.First() + value);
+    m_chart->update();
+}
+
+void HistoryPage::showExplanation()
+{
+    const FrameHistory &frames = m_history.Frames();
+    const HistoryView &view = m_chart->view();
+    QString text;
+    if (frames.Empty())
+        text = QStringLiteral("Run or Step starts a run; the page then shows its frames and why each one came out as it "
+                              "did.");
+    else
+        text = ExplainFrame(m_history, std::clamp(view.Explained(), frames.FirstFrame(), frames.LastFrame())
+                                           - frames.FirstFrame(),
+                            QLocale().decimalPoint());
+    if (text == m_why->text())
+        return;
+    m_why->setText(text);
+    setAccessibleDescription(text);
+    m_chart->setAccessibleDescription(text);
+}
+
+void HistoryPage::chooseCsvFile()
+{
+    QFileDialog dialog(this, QStringLiteral("Save the run as CSV"),
+                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                       QStringLiteral("CSV files (*.csv);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(QStringLiteral("velmora-run.csv"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        saveCsv(dialog.selectedFiles().constFirst());
+}
+
+void HistoryPage::choosePictureFile()
+{
+    QFileDialog dialog(this, QStringLiteral("Save the scheme and the chart as PNG"),
+                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                       QStringLiteral("PNG pictures (*.png);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(QStringLiteral("velmora-run.png"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        savePicture(dialog.selectedFiles().constFirst());
+}
+
+bool HistoryPage::saveCsv(const QString &path)
+{
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral(VELMORA_VERSION);
+    QString reason;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = SaveHistoryCsv(path, m_history, {QCoreApplication::applicationName(), version}, &reason);
+    QGuiApplication::restoreOverrideCursor();
+    if (!saved)
+        reportSaveFailure(path, reason);
+    return saved;
+}
+
+QImage HistoryPage::picture() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QImage scheme = m_schemePicture ? m_schemePicture() : QImage();
+    const QSizeF schemeSize = scheme.isNull() ? QSizeF() : scheme.deviceIndependentSize();
+    const QSize chartSize = m_chart->size();
+    const int width = static_cast<int>(std::ceil(std::max<qreal>(schemeSize.width(), chartSize.width()))) + 2 * PictureMargin;
+    const int schemeHeight = static_cast<int>(std::ceil(schemeSize.height()));
+    const int height = schemeHeight + chartSize.height() + 3 * PictureMargin;
+
+    QImage image(QSize(static_cast<int>(std::ceil(width * ratio)), static_cast<int>(std::ceil(height * ratio))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(palette().color(QPalette::Window));
+    QPainter painter(&image);
+    if (!scheme.isNull())
+        painter.drawImage(QPointF(PictureMargin, PictureMargin), scheme);
+    m_chart->render(&painter, QPoint(PictureMargin, schemeHeight + 2 * PictureMargin));
+    painter.end();
+    return image;
+}
+
+bool HistoryPage::savePicture(const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportSaveFailure(path, file.errorString());
+        return false;
+    }
+    if (!picture().save(&file, "PNG")) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : QStringLiteral("the picture could not be written");
+        file.cancelWriting();
+        reportSaveFailure(path, reason);
+        return false;
+    }
+    if (!file.commit()) {
+        reportSaveFailure(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void HistoryPage::reportSaveFailure(const QString &path, const QString &reason)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                QStringLiteral("“%1” could not be saved: %2.").arg(QDir::toNativeSeparators(path), reason),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("SaveFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
+    m_saveFailedBox = box;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class HistoryChart;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QScrollBar;
+class RunHistory;
+
+// The "History" page: the chart of the run with its scroll bar, why the
+// frame chosen on it (by default the newest) came out as it did, the run's
+// seed with "Replay", and "Save…" (the frames as CSV) and "Save picture…"
+// (the scheme and the chart as PNG). Files are written only when asked.
+//
+// New frames reach the page through framesRecorded(); it shows them at most
+// at the screen's refresh rate, and only while it is visible.
+class HistoryPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // `schemePicture` gives the scheme as it is on the screen.
+    HistoryPage(const RunHistory &history, std::function<QImage()> schemePicture, QWidget *parent = nullptr);
+
+    void framesRecorded();
+    // Shows the history as it stands, at once.
+    void refreshNow();
+    // Milliseconds between two refreshes while frames arrive.
+    int refreshInterval() const;
+    bool refreshPending() const { return m_refreshTimer.isActive(); }
+
+    // Write the file, or report in a message box why it could not be
+    // written. True when written.
+    bool saveCsv(const QString &path);
+    bool savePicture(const QString &path);
+    // The scheme above the chart, at the screen's pixel density.
+    QImage picture() const;
+
+    HistoryChart *chart() const { return m_chart; }
+    // The message box of the last failed save, while it is open.
+    QMessageBox *saveFailedBox() const { return m_saveFailedBox; }
+
+signals:
+    void replayRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void chooseCsvFile();
+    void choosePictureFile();
+    void reportSaveFailure(const QString &path, const QString &reason);
+    void syncScrollBar();
+    void scrolledByUser(int value);
+    void showExplanation();
+
+    const RunHistory &m_history;
+    std::function<QImage()> m_schemePicture;
+    HistoryChart *m_chart;
+    QScrollBar *m_scrollBar;
+    QLabel *m_why;
+    QLabel *m_seed;
+    QLabel *m_dropped;
+    QPushButton *m_replay;
+    QPushButton *m_save;
+    QPushButton *m_savePicture;
+    QTimer m_refreshTimer;
+    bool m_refreshDue = false;
+    QPointer<QMessageBox> m_saveFailedBox;
+};

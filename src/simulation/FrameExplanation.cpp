@@ -13,7 +13,7 @@ namespace {
 constexpr int ShownDigits = 4;
 // Where a fraction and a threshold differ only beyond ShownDigits, digits are
 // added until they differ in writing too; a 32-bit float needs at most 9.
-constexpr int MostDigits = 18;
+constexpr int MostDigits = 17;
 
 QString Number(long double value, int digits, const QString &separator)
 {

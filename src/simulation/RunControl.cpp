@@ -52,7 +52,11 @@ void RunControl::Step()
         // rather than build a neuron of zeros.
         if (!m_simulation.State.Neuron && !readParameters())
             return;
-        m_simulation.NewNeuron();
+        // Starting over a replay replays again, from its first frame.
+        if (const RunOrigin origin = m_simulation.Origin(); origin.Replay)
+            m_simulation.ReplayRun(origin);
+        else
+            m_simulation.NewNeuron();
         m_panel.DrawScheme();
     } else {
         m_panel.setTimerInterval(0);

@@ -40,7 +40,8 @@ public:
     // timer) or stops one. A failed read leaves the dialog stopped.
     void RunStop();
     // One frame; pauses a running simulation, or starts over with a new
-    // neuron when no frame has been done since the last Run or Stop.
+    // neuron when no frame has been done since the last Run or Stop (a
+    // replay starts over as the same replay).
     void Step();
     // One timed frame.
     void Tick();

@@ -1,0 +1,356 @@
+// The "History" page in the dialog, on the offscreen platform and under the
+// locale of the environment: built when first shown, the run's seed and
+// Replay, the why-text, and saving.
+#include "DialogFixture.h"
+#include "TestSupport.h"
+
+#include "HistoryPage.h"
+#include "scheme/HistoryChart.h"
+#include "scheme/SchemePalette.h"
+#include "simulation/RunHistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+QWidget *HistoryTab(const DialogFixture &f)
+{
+    return f.get<QWidget>("TabSheet3");
+}
+
+void ShowHistory(DialogFixture &f)
+{
+    f.pages()->setCurrentWidget(HistoryTab(f));
+    QCoreApplication::processEvents();
+}
+
+// A run of `steps` frames by Step, with Run's pause 0.
+void StepRun(DialogFixture &f, int steps)
+{
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.clickRun();
+    for (int i = 0; i < steps; ++i)
+        f.stepButton()->click();
+}
+
+std::vector<FrameRecord> Frames(const RunHistory &history)
+{
+    std::vector<FrameRecord> frames;
+    for (int64_t i = 0; i < history.Frames().Count(); ++i)
+        frames.push_back(history.Frames().At(i));
+    return frames;
+}
+
+QStringList FilesIn(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestHistoryPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void thirdPageBuiltWhenFirstShown();
+    void runAndRedrawBringDemonstration();
+    void framesRecordedBeforeThePageExists();
+    void seedAndReplay();
+    void replayWhateverTheSlidersSay();
+    void whyTextInTheUsersLocale();
+    void droppedFramesAreSaid();
+    void saveWritesTheRun();
+    void saveFailureIsReported();
+    void savePicture();
+};
+
+void TestHistoryPage::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+}
+
+void TestHistoryPage::thirdPageBuiltWhenFirstShown()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    QCOMPARE(f.pages()->count(), 3);
+    QCOMPARE(f.pages()->tabText(2), QStringLiteral("History"));
+    QCOMPARE(f.pages()->widget(2), HistoryTab(f));
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+    QCOMPARE(f.dialog->size(), QSize(433, 249));
+    // Nothing of the page before it is shown.
+    QVERIFY(!f.dialog->historyPage());
+    QVERIFY(HistoryTab(f)->children().isEmpty());
+
+    ShowHistory(f);
+    QVERIFY(f.dialog->historyPage());
+    QVERIFY(f.dialog->historyPage()->isVisible());
+    QCOMPARE(f.dialog->size(), QSize(433, 249));
+    // It fits its page.
+    QVERIFY(HistoryTab(f)->rect().contains(f.dialog->historyPage()->geometry()));
+    for (const char *name : {"HistoryChart", "HistoryScrollBar", "WhyText", "SeedText", "ReplayBtn", "SaveBtn",
+                             "SavePictureBtn"}) {
+        QWidget *widget = f.get<QWidget>(name);
+        QVERIFY2(widget->isVisible(), name);
+        QVERIFY2(HistoryTab(f)->rect().contains(QRect(widget->mapTo(HistoryTab(f), QPoint()), widget->size())),
+                 name);
+    }
+    QCOMPARE(f.get<QPushButton>("ReplayBtn")->text(), QStringLiteral("Replay"));
+    QCOMPARE(f.get<QPushButton>("SaveBtn")->text(), QStringLiteral("Save…"));
+    QCOMPARE(f.get<QPushButton>("SavePictureBtn")->text(), QStringLiteral("Save picture…"));
+    QVERIFY(!f.get<QPushButton>("ReplayBtn")->isEnabled()); // no run yet
+    QCOMPARE(f.label("SeedText")->text(), QStringLiteral("Seed: –"));
+
+    // Built once: the same page when shown again.
+    HistoryPage *page = f.dialog->historyPage();
+    f.pages()->setCurrentIndex(0);
+    ShowHistory(f);
+    QCOMPARE(f.dialog->historyPage(), page);
+}
+
+void TestHistoryPage::runAndRedrawBringDemonstration()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    ShowHistory(f);
+    f.clickRun();
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+    ShowHistory(f);
+    f.dialog->DrawScheme();
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+}
+
+void TestHistoryPage::framesRecordedBeforeThePageExists()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    StepRun(f, 25);
+    const RunHistory &history = f.dialog->history();
+    QCOMPARE(history.Frames().Count(), 25);
+    QCOMPARE(history.Frames().LastFrame(), int64_t(f.simulation().State.Frames));
+    QVERIFY(history.Frames().At(24) == FrameRecord::FromState(f.simulation().State));
+
+    ShowHistory(f);
+    HistoryPage *page = f.dialog->historyPage();
+    QVERIFY(f.label("WhyText")->text().startsWith(QStringLiteral("Frame 25: ")));
+    QCOMPARE(page->accessibleDescription(), f.label("WhyText")->text());
+    QCOMPARE(page->chart()->view().Last(), 25);
+
+    // A new run starts the history over, as soon as it starts.
+    f.clickRun(); // Stop
+    f.clickRun(); // Run
+    ShowHistory(f);
+    QCOMPARE(page->chart()->view().Last(), 0);
+    f.stepButton()->click();
+    QCOMPARE(history.Frames().Count(), 1);
+}
+
+void TestHistoryPage::seedAndReplay()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    StepRun(f, 60);
+    const RunHistory &history = f.dialog->history();
+    const std::vector<FrameRecord> original = Frames(history);
+    const uint32_t seed = history.Origin().Seed;
+    QCOMPARE(seed, uint32_t(f.clock.value)); // the program's first draw seeded from the clock
+
+    ShowHistory(f);
+    QCOMPARE(f.label("SeedText")->text(), QStringLiteral("Seed: %1").arg(seed));
+    QPushButton *replay = f.get<QPushButton>("ReplayBtn");
+    QVERIFY(replay->isEnabled());
+    replay->click();
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet3")); // deferred, like Run
+    QCoreApplication::sendPostedEvents(f.dialog.get(), QEvent::MetaCall);
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QCOMPARE(f.simulation().State.Frames, 0);
+    QCOMPARE(f.dialog->frameTimer().interval(), 0); // the original's pause
+
+    // Steps take the replay's frames (the first one, too).
+    for (int i = 0; i < 60; ++i)
+        f.stepButton()->click();
+    QVERIFY(Frames(history) == original);
+
+    // Step after Stop starts the replay over.
+    f.clickRun();
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    for (int i = 0; i < 60; ++i)
+        f.stepButton()->click();
+    QVERIFY(Frames(history) == original);
+    ShowHistory(f);
+    QCOMPARE(f.label("SeedText")->text(), QStringLiteral("Seed: %1 (replay)").arg(seed));
+
+    // A fresh run goes on with the program's generator: a new seed.
+    f.clickRun();
+    f.clickRun();
+    f.stepButton()->click();
+    QVERIFY(history.Origin().Seed != seed);
+    QVERIFY(!history.Origin().Replay);
+}
+
+void TestHistoryPage::replayWhateverTheSlidersSay()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.trackBar("TrackBar1")->setValue(80);
+    f.trackBar("TrackBar2")->setValue(35);
+    f.pauseEdit()->setText(QStringLiteral("7"));
+    f.clickRun();
+    for (int i = 0; i < 300; ++i)
+        f.dialog->Timer1Timer();
+    const RunHistory &history = f.dialog->history();
+    const std::vector<FrameRecord> original = Frames(history);
+    const SimulationParameters parameters = f.simulation().Parameters;
+
+    // Everything moved since.
+    f.clickRun();
+    f.scrollBar("ScrollBar3")->setValue(11);
+    f.scrollBar("ScrollBar4")->setValue(2);
+    f.scrollBar("ScrollBar2")->setValue(40);
+    f.trackBar("TrackBar1")->setValue(10);
+    f.trackBar("TrackBar2")->setValue(90);
+    f.pauseEdit()->setText(QStringLiteral("500"));
+
+    ShowHistory(f);
+    f.get<QPushButton>("ReplayBtn")->click();
+    QCoreApplication::sendPostedEvents(f.dialog.get(), QEvent::MetaCall);
+    QCOMPARE(f.simulation().Parameters, parameters);
+    QCOMPARE(f.dialog->frameTimer().interval(), 7);
+    for (int i = 0; i < 300; ++i)
+        f.dialog->Timer1Timer();
+    QVERIFY(Frames(history) == original);
+    // The sliders still say what they said.
+    QCOMPARE(f.label("Label17")->text(), QStringLiteral("11"));
+}
+
+void TestHistoryPage::whyTextInTheUsersLocale()
+{
+    // The separator is the one of the locale the test runs under (see the
+    // CTest variants); the frames are those of a fixed clock.
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.trackBar("TrackBar1")->setValue(100); // every input 1: fires every frame
+    StepRun(f, 3);
+    ShowHistory(f);
+    const QString separator = QLocale().decimalPoint();
+    QCOMPARE(f.label("WhyText")->text(),
+             QStringLiteral("Frame 3: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 0") + separator
+                 + QStringLiteral("8098, so the unit fires (b=1) and N becomes 3. N ≤ M = 5, so it is not trained yet "
+                                  "(c=0). Sw=%1: Ob stays 0.")
+                       .arg(int(f.simulation().State.Sw)));
+}
+
+void TestHistoryPage::droppedFramesAreSaid()
+{
+    // The page over a history of a small capacity.
+    FixedClock clock(1234);
+    Simulation simulation(clock);
+    simulation.Parameters = designedParameters();
+    simulation.NewNeuron();
+    RunHistory history(100);
+    HistoryPage page(history, {});
+    page.resize(415, 180);
+    page.show();
+    for (int i = 0; i < 100; ++i) {
+        simulation.NextFrame();
+        history.Record(simulation);
+    }
+    page.refreshNow();
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("DroppedText"))->text(), QString());
+    for (int i = 0; i < 37; ++i) {
+        simulation.NextFrame();
+        history.Record(simulation);
+    }
+    page.refreshNow();
+    QCOMPARE(page.findChild<QLabel *>(QStringLiteral("DroppedText"))->text(),
+             QStringLiteral("37 oldest frames dropped; the newest 100 are kept."));
+    QCOMPARE(page.chart()->view().First(), 38);
+    QVERIFY(page.findChild<QLabel *>(QStringLiteral("WhyText"))->text().startsWith(QStringLiteral("Frame 137: ")));
+}
+
+void TestHistoryPage::saveWritesTheRun()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    StepRun(f, 10);
+    ShowHistory(f);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    QVERIFY(f.dialog->historyPage()->saveCsv(path));
+    QVERIFY(!f.dialog->historyPage()->saveFailedBox());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.value(0), QByteArray("program,Velmora_1,version,1.0.0\r"));
+    QCOMPARE(lines.size(), 4 + 10 + 1);
+    QVERIFY(lines.value(13).startsWith("10,\""));
+}
+
+void TestHistoryPage::saveFailureIsReported()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    StepRun(f, 10);
+    ShowHistory(f);
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("reports")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where a folder should be
+    blocker.close();
+    const QString path = dir.filePath(QStringLiteral("reports/run.csv"));
+
+    HistoryPage *page = f.dialog->historyPage();
+    QVERIFY(!page->saveCsv(path));
+    QMessageBox *box = page->saveFailedBox();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Velmora_1"));
+    QVERIFY2(box->text().startsWith(QStringLiteral("“%1” could not be saved: ").arg(QDir::toNativeSeparators(path))),
+             qPrintable(box->text()));
+    QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("reports")});
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!page->saveFailedBox());
+
+    QVERIFY(!page->savePicture(dir.filePath(QStringLiteral("reports/run.png"))));
+    QVERIFY(page->saveFailedBox());
+    QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("reports")});
+}
+
+void TestHistoryPage::savePicture()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    StepRun(f, 10);
+    ShowHistory(f);
+    HistoryPage *page = f.dialog->historyPage();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.png"));
+    QVERIFY(page->savePicture(path));
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage saved = reader.read();
+    const qreal ratio = page->devicePixelRatioF();
+    const QSize chart = page->chart()->size();
+    const QSize scheme = f.paintBox()->size();
+    // The scheme above the chart, at the screen's density.
+    QVERIFY(saved.width() >= qRound(std::max(chart.width(), scheme.width()) * ratio));
+    QVERIFY(saved.height() >= qRound((chart.height() + scheme.height()) * ratio));
+    const QImage schemeImage = f.paintBox()->image();
+    const QRgb schemeFrame = schemeImage.pixel(int(20 * ratio), int(3 * ratio));
+    QCOMPARE(schemeFrame, SchemePalette::FrameFill);
+    QCOMPARE(saved.pixel(int((8 + 20) * ratio), int((8 + 3) * ratio)), schemeFrame);
+    QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("run.png")});
+}
+
+QTEST_MAIN(TestHistoryPage)
+#include "tst_historypage.moc"

@@ -11,7 +11,8 @@
 // c) resident memory (VmRSS) of a running dialog at a 1 ms pause, after 1,000
 //    and after --frames frames, each read after malloc_trim(0).
 // d) frames delivered per second and their intervals at pauses of 1, 10 and
-//    200 ms, with the CPU time (user + system) per frame.
+//    200 ms, with the CPU time (user + system) per frame; at 1 ms also with
+//    the History page in front, its chart following the run.
 //
 // Prints one markdown table. Exits with 0 when every child ran to its end,
 // missed targets included, and with 2 when one crashed or hung.
@@ -26,6 +27,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -43,6 +45,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -175,9 +178,18 @@ int RateChild(int argc, char **argv)
 {
     const int pauseMs = IntArgument(argc, argv, "--pause", 10);
     const int seconds = IntArgument(argc, argv, "--seconds", 3);
+    // With the History page in front instead of the scheme.
+    const bool history = IntArgument(argc, argv, "--history", 0) != 0;
 
     ProgramWindow window;
+    auto *pages = window.dialog.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    if (!pages) {
+        std::fprintf(stderr, "bench_program: the dialog has no PageControl1\n");
+        return 4;
+    }
+    const int historyPage = pages->count() - 1;
     PaintCounter paints(window.dialog.findChild<QWidget *>(QStringLiteral("PaintBox1")));
+    std::unique_ptr<PaintCounter> chartPaints;
     auto *frameTimer = window.dialog.findChild<QTimer *>(QStringLiteral("Timer1"));
     if (!frameTimer) {
         std::fprintf(stderr, "bench_program: the dialog has no Timer1\n");
@@ -205,6 +217,8 @@ int RateChild(int argc, char **argv)
         ReportFigure("elapsed_s", (now - startNs) / 1e9);
         ReportFigure("cpu_s", cpu);
         ReportFigure("paints", paints.count - startPaints);
+        if (chartPaints)
+            ReportFigure("chart_paints", chartPaints->count);
         std::vector<double> intervals;
         for (std::size_t i = 1; i < ticks.size(); ++i)
             intervals.push_back((ticks[i] - ticks[i - 1]) / 1e6);
@@ -231,12 +245,21 @@ int RateChild(int argc, char **argv)
             startFrames = window.frames();
             startCpu = CpuSeconds();
             startPaints = paints.count;
+            if (history) {
+                // The Run brought the scheme to the front; the page was built before.
+                pages->setCurrentIndex(historyPage);
+                chartPaints = std::make_unique<PaintCounter>(window.dialog.findChild<QWidget *>(QStringLiteral("HistoryChart")));
+            }
             QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, qApp, finish);
         }
         if (measuring)
             ticks.push_back(now);
     });
-    WhenSettled(window.dialog, [&] { window.run(pauseMs); });
+    WhenSettled(window.dialog, [&] {
+        if (history)
+            pages->setCurrentIndex(historyPage);
+        window.run(pauseMs);
+    });
     window.show();
     return QApplication::exec();
 }
@@ -567,14 +590,16 @@ void MemoryGrowth(Report &report, const std::string &self, const std::string &pl
 }
 
 // d) Frame rate and CPU per frame at one pause.
-void FrameRate(Report &report, const std::string &self, const std::string &platform, int pauseMs, int seconds)
+void FrameRate(Report &report, const std::string &self, const std::string &platform, int pauseMs, int seconds,
+               bool history = false)
 {
-    std::fprintf(stderr, "bench_program: frame rate at %d ms on %s, %d s\n", pauseMs, platform.c_str(), seconds);
+    std::fprintf(stderr, "bench_program: frame rate at %d ms on %s, %d s%s\n", pauseMs, platform.c_str(), seconds,
+                 history ? ", History page in front" : "");
     const ChildResult r = RunChild(self,
                                    {"--child", "rate", "--pause", std::to_string(pauseMs), "--seconds",
-                                    std::to_string(seconds)},
+                                    std::to_string(seconds), "--history", history ? "1" : "0"},
                                    platform, seconds + 60);
-    const std::string at = Format(" at %.0f ms pause", pauseMs);
+    const std::string at = Format(" at %.0f ms pause", pauseMs) + (history ? ", History page in front" : "");
     const std::string d = "d) Frames delivered per second" + at;
     if (!r.ok || std::isnan(r["frames"]) || r["frames"] <= 0) {
         report.error(d, platform, r.ok ? "no frames" : r.failure);
@@ -590,7 +615,8 @@ void FrameRate(Report &report, const std::string &self, const std::string &platf
                  Format("≥ %.1f /s (90 %% of 1000/pause)", 0.9 * nominal), fps >= 0.9 * nominal);
     report.info("d) CPU time (user + sys) per frame" + at, platform,
                 Format("%.3f ms", r["cpu_s"] * 1000.0 / frames) + Format(" (%.1f %% of one core", r["cpu_s"] / r["elapsed_s"] * 100)
-                    + Format("; %.0f paint box repaints/s)", r["paints"] / r["elapsed_s"]));
+                    + (history ? Format("; %.0f chart repaints/s)", r["chart_paints"] / r["elapsed_s"])
+                               : Format("; %.0f paint box repaints/s)", r["paints"] / r["elapsed_s"])));
 }
 
 int ParentMain(int argc, char **argv)
@@ -623,6 +649,7 @@ int ParentMain(int argc, char **argv)
     MemoryGrowth(report, self, platforms.front(), frames);
     for (const std::string &platform : platforms) {
         FrameRate(report, self, platform, 1, rateSeconds);
+        FrameRate(report, self, platform, 1, rateSeconds, true);
         FrameRate(report, self, platform, 10, rateSeconds);
         FrameRate(report, self, platform, 200, slowRateSeconds);
     }

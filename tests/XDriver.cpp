@@ -1,5 +1,7 @@
 #include "XDriver.h"
 
+#include <cstdlib>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -116,6 +118,20 @@ void XDriver::click(QPoint screenPosition)
     XTestFakeMotionEvent(d, -1, screenPosition.x(), screenPosition.y(), CurrentTime);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+}
+
+void XDriver::wheel(QPoint screenPosition, int notches)
+{
+    // Buttons 4 and 5 are the wheel's steps up and down.
+    constexpr unsigned int WheelUp = 4;
+    constexpr unsigned int WheelDown = 5;
+    Display *d = display(m_display);
+    XTestFakeMotionEvent(d, -1, screenPosition.x(), screenPosition.y(), CurrentTime);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XTestFakeButtonEvent(d, notches > 0 ? WheelUp : WheelDown, True, CurrentTime);
+        XTestFakeButtonEvent(d, notches > 0 ? WheelUp : WheelDown, False, CurrentTime);
+    }
     XSync(d, False);
 }
 

@@ -32,6 +32,9 @@ public:
     // A key press and release; `key` is an X key name ("Return", "Escape").
     void key(const char *key);
     void click(QPoint screenPosition);
+    // Turns the mouse wheel at a point by whole notches: up (away from the
+    // user) for positive counts.
+    void wheel(QPoint screenPosition, int notches);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(Window window);
 

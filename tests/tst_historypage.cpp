@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "HistoryPage.h"
+#include "WrappedText.h"
 #include "scheme/HistoryChart.h"
 #include "scheme/SchemePalette.h"
 #include "simulation/RunHistory.h"
@@ -140,8 +141,8 @@ void TestHistoryPage::framesRecordedBeforeThePageExists()
 
     ShowHistory(f);
     HistoryPage *page = f.dialog->historyPage();
-    QVERIFY(f.label("WhyText")->text().startsWith(QStringLiteral("Frame 25: ")));
-    QCOMPARE(page->accessibleDescription(), f.label("WhyText")->text());
+    QVERIFY(f.get<WrappedText>("WhyText")->text().startsWith(QStringLiteral("Frame 25: ")));
+    QCOMPARE(page->accessibleDescription(), f.get<WrappedText>("WhyText")->text());
     QCOMPARE(page->chart()->view().Last(), 25);
 
     // A new run starts the history over, as soon as it starts.
@@ -242,7 +243,7 @@ void TestHistoryPage::whyTextInTheUsersLocale()
     StepRun(f, 3);
     ShowHistory(f);
     const QString separator = QLocale().decimalPoint();
-    QCOMPARE(f.label("WhyText")->text(),
+    QCOMPARE(f.get<WrappedText>("WhyText")->text(),
              QStringLiteral("Frame 3: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 0") + separator
                  + QStringLiteral("8098, so the unit fires (b=1) and N becomes 3. N ≤ M = 5, so it is not trained yet "
                                   "(c=0). Sw=%1: Ob stays 0.")
@@ -274,7 +275,7 @@ void TestHistoryPage::droppedFramesAreSaid()
     QCOMPARE(page.findChild<QLabel *>(QStringLiteral("DroppedText"))->text(),
              QStringLiteral("37 oldest frames dropped; the newest 100 are kept."));
     QCOMPARE(page.chart()->view().First(), 38);
-    QVERIFY(page.findChild<QLabel *>(QStringLiteral("WhyText"))->text().startsWith(QStringLiteral("Frame 137: ")));
+    QVERIFY(page.findChild<WrappedText *>(QStringLiteral("WhyText"))->text().startsWith(QStringLiteral("Frame 137: ")));
 }
 
 void TestHistoryPage::saveWritesTheRun()

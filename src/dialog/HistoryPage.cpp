@@ -1,5 +1,7 @@
 #include "HistoryPage.h"
 
+#include "WrappedText.h"
+
 #include "scheme/HistoryChart.h"
 #include "simulation/FrameExplanation.h"
 #include "simulation/HistoryCsv.h"
@@ -37,6 +39,9 @@ constexpr int WhyLines = 3;
 constexpr int PictureMargin = 8;
 constexpr qreal UsualRefreshRate = 60.0;
 constexpr int MillisecondsPerSecond = 1000;
+// While frames arrive, the scroll bar (drawn by the style, dearer than the
+// chart) follows them at most this often.
+constexpr int ScrollBarIntervalMs = 100;
 
 } // namespace
 
@@ -46,7 +51,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
       m_schemePicture(std::move(schemePicture)),
       m_chart(new HistoryChart(history, this)),
       m_scrollBar(new QScrollBar(Qt::Horizontal, this)),
-      m_why(new QLabel(this)),
+      m_why(new WrappedText(WhyLines, this)),
       m_seed(new QLabel(this)),
       m_dropped(new QLabel(this)),
       m_replay(new QPushButton(QStringLiteral("Replay"), this)),
@@ -72,10 +77,6 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     m_save->setToolTip(QStringLiteral("Saves the run's frames as a CSV file"));
     m_savePicture->setToolTip(QStringLiteral("Saves the scheme and the chart as a PNG picture"));
 
-    m_why->setWordWrap(true);
-    m_why->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_why->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_why->setFixedHeight(WhyLines * m_why->fontMetrics().lineSpacing() + 2);
     m_dropped->setWordWrap(true);
     m_dropped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -103,7 +104,9 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     setTabOrder(m_save, m_savePicture);
 
     m_refreshTimer.setSingleShot(true);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &HistoryPage::refreshNow);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refresh(false); });
+    m_scrollBarTimer.setSingleShot(true);
+    connect(&m_scrollBarTimer, &QTimer::timeout, this, &HistoryPage::syncScrollBar);
     connect(m_chart, &HistoryChart::viewChanged, this, [this] {
         syncScrollBar();
         showExplanation();
@@ -142,10 +145,18 @@ void HistoryPage::showEvent(QShowEvent *event)
 
 void HistoryPage::refreshNow()
 {
+    refresh(true);
+}
+
+void HistoryPage::refresh(bool everything)
+{
     m_refreshDue = false;
     m_refreshTimer.stop();
     m_chart->refresh();
-    syncScrollBar();
+    if (everything || !m_scrollBarSynced.isValid() || m_scrollBarSynced.hasExpired(ScrollBarIntervalMs))
+        syncScrollBar();
+    else if (!m_scrollBarTimer.isActive())
+        m_scrollBarTimer.start(static_cast<int>(ScrollBarIntervalMs - m_scrollBarSynced.elapsed()));
     showExplanation();
 
     const RunOrigin &origin = m_history.Origin();
@@ -164,6 +175,8 @@ void HistoryPage::refreshNow()
 
 void HistoryPage::syncScrollBar()
 {
+    m_scrollBarTimer.stop();
+    m_scrollBarSynced.start();
     const HistoryView &view = m_chart->view();
     const QSignalBlocker blocker(m_scrollBar);
     m_scrollBar->setRange(0, static_cast<int>(view.LastScrollPosition() - view.First()));

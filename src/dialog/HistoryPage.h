@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -13,6 +14,7 @@ class QMessageBox;
 class QPushButton;
 class QScrollBar;
 class RunHistory;
+class WrappedText;
 
 // The "History" page: the chart of the run with its scroll bar, why the
 // frame chosen on it (by default the newest) came out as it did, the run's
@@ -56,6 +58,8 @@ private:
     void chooseCsvFile();
     void choosePictureFile();
     void reportSaveFailure(const QString &path, const QString &reason);
+    // Shows the history; the scroll bar only when due, unless `everything`.
+    void refresh(bool everything);
     void syncScrollBar();
     void scrolledByUser(int value);
     void showExplanation();
@@ -64,13 +68,15 @@ private:
     std::function<QImage()> m_schemePicture;
     HistoryChart *m_chart;
     QScrollBar *m_scrollBar;
-    QLabel *m_why;
+    WrappedText *m_why;
     QLabel *m_seed;
     QLabel *m_dropped;
     QPushButton *m_replay;
     QPushButton *m_save;
     QPushButton *m_savePicture;
     QTimer m_refreshTimer;
+    QTimer m_scrollBarTimer;
+    QElapsedTimer m_scrollBarSynced;
     bool m_refreshDue = false;
     QPointer<QMessageBox> m_saveFailedBox;
 };

@@ -25,6 +25,8 @@ constexpr int RowHeight = 6;
 constexpr int RowGap = 3;
 constexpr int FrameAxisHeight = 12;
 constexpr int SmallestThresholdHeight = 20;
+// Rows kept free above 1 and below 0, so that the marks there show whole.
+constexpr int ValueInset = 2;
 constexpr int ChartFontPixels = 10;
 constexpr int LegendSampleWidth = 10;
 constexpr int LegendSpacing = 6;
@@ -102,7 +104,7 @@ int HistoryChart::thresholdY(double value) const
 {
     const QRect r = thresholdArea();
     value = std::clamp(value, 0.0, 1.0);
-    return r.top() + static_cast<int>(std::lround((1.0 - value) * (r.height() - 1)));
+    return r.top() + ValueInset + static_cast<int>(std::lround((1.0 - value) * (r.height() - 1 - 2 * ValueInset)));
 }
 
 void HistoryChart::syncView()
@@ -126,6 +128,15 @@ void HistoryChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_view.SetColumns(plotArea().width());
+    m_background = QImage();
+}
+
+void HistoryChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange)
+        m_background = QImage();
 }
 
 int64_t HistoryChart::trainedFrame() const
@@ -145,10 +156,9 @@ int64_t HistoryChart::trainedFrame() const
     return frames.FirstFrame() + high;
 }
 
-void HistoryChart::paintEvent(QPaintEvent *)
+void HistoryChart::drawBackground(QPainter &painter) const
 {
-    syncView();
-    QPainter painter(this);
+    // What does not change from frame to frame: panels, labels and legend.
     const QPalette &pal = palette();
     painter.fillRect(rect(), pal.color(QPalette::Window));
 
@@ -161,17 +171,14 @@ void HistoryChart::paintEvent(QPaintEvent *)
     painter.fillRect(sw, Rgb(SchemePalette::FrameFill));
     painter.fillRect(ob, Rgb(SchemePalette::FrameFill));
 
-    // Labels left of the panels and the legend above them.
     const QFontMetrics metrics(font());
     const QColor text = pal.color(QPalette::WindowText);
     auto label = [&](const QRect &area, const QString &caption, QColor color, Qt::Alignment vertical) {
         painter.setPen(color);
-        const QRect box(0, area.top() - metrics.height(), AxisWidth - 3, area.height() + 2 * metrics.height());
         const int y = vertical == Qt::AlignTop      ? area.top() - 1
                       : vertical == Qt::AlignBottom ? area.bottom() + 2 - metrics.height()
                                                     : area.center().y() + 1 - metrics.height() / 2;
-        painter.drawText(QRect(box.left(), y, box.width(), metrics.height()), Qt::AlignRight | Qt::AlignTop,
-                         caption);
+        painter.drawText(QRect(0, y, AxisWidth - 3, metrics.height()), Qt::AlignRight | Qt::AlignTop, caption);
     };
     label(threshold, QStringLiteral("1"), text, Qt::AlignTop);
     label(threshold, QStringLiteral("0"), text, Qt::AlignBottom);
@@ -179,41 +186,64 @@ void HistoryChart::paintEvent(QPaintEvent *)
     label(count, QStringLiteral("Z"), Rgb(SchemePalette::Teal), Qt::AlignBottom);
     label(sw, QStringLiteral("Sw"), text, Qt::AlignVCenter);
     label(ob, QStringLiteral("Ob"), text, Qt::AlignVCenter);
-    {
-        int x = threshold.left();
-        const int middle = LegendHeight / 2;
-        auto item = [&](auto &&drawSample, const QString &caption) {
-            const int width = LegendSampleWidth + 2 + metrics.horizontalAdvance(caption);
-            if (x + width > threshold.right())
-                return;
-            drawSample(x);
-            painter.setPen(text);
-            painter.drawText(QPoint(x + LegendSampleWidth + 2, middle + metrics.ascent() / 2 - 1), caption);
-            x += width + LegendSpacing;
-        };
-        item([&](int x0) {
-            painter.setPen(Rgb(SchemePalette::Black));
-            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-        }, QStringLiteral("R"));
-        item([&](int x0) {
-            painter.fillRect(QRect(x0 + 2, middle - 1, LegendSampleWidth - 4, FiredMarkHeight), Rgb(SchemePalette::Red));
-        }, QStringLiteral("a/n fired"));
-        item([&](int x0) {
-            painter.fillRect(QRect(x0 + 2, middle, LegendSampleWidth - 4, 1), Rgb(SchemePalette::DarkBlue));
-        }, QStringLiteral("not"));
-        item([&](int x0) {
-            painter.setPen(QPen(GuideColor, 1, Qt::DashLine));
-            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-        }, QStringLiteral("R_max"));
-        item([&](int x0) {
-            painter.setPen(QPen(GuideColor, 1, Qt::DotLine));
-            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-        }, QStringLiteral("R_min"));
-        item([&](int x0) {
-            painter.setPen(Rgb(SchemePalette::DimGreen));
-            painter.drawLine(x0 + LegendSampleWidth / 2, 2, x0 + LegendSampleWidth / 2, LegendHeight - 3);
-        }, QStringLiteral("trained"));
+
+    int x = threshold.left();
+    const int middle = LegendHeight / 2;
+    auto item = [&](auto &&drawSample, const QString &caption) {
+        const int width = LegendSampleWidth + 2 + metrics.horizontalAdvance(caption);
+        if (x + width > threshold.right())
+            return;
+        drawSample(x);
+        painter.setPen(text);
+        painter.drawText(QPoint(x + LegendSampleWidth + 2, middle + metrics.ascent() / 2 - 1), caption);
+        x += width + LegendSpacing;
+    };
+    item([&](int x0) {
+        painter.setPen(Rgb(SchemePalette::Black));
+        painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
+    }, QStringLiteral("R"));
+    item([&](int x0) {
+        painter.fillRect(QRect(x0 + 2, middle - 1, LegendSampleWidth - 4, FiredMarkHeight), Rgb(SchemePalette::Red));
+    }, QStringLiteral("a/n fired"));
+    item([&](int x0) {
+        painter.fillRect(QRect(x0 + 2, middle, LegendSampleWidth - 4, 1), Rgb(SchemePalette::DarkBlue));
+    }, QStringLiteral("not"));
+    item([&](int x0) {
+        painter.setPen(QPen(GuideColor, 1, Qt::DashLine));
+        painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
+    }, QStringLiteral("R_max"));
+    item([&](int x0) {
+        painter.setPen(QPen(GuideColor, 1, Qt::DotLine));
+        painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
+    }, QStringLiteral("R_min"));
+    item([&](int x0) {
+        painter.setPen(Rgb(SchemePalette::DimGreen));
+        painter.drawLine(x0 + LegendSampleWidth / 2, 2, x0 + LegendSampleWidth / 2, LegendHeight - 3);
+    }, QStringLiteral("trained"));
+}
+
+void HistoryChart::paintEvent(QPaintEvent *)
+{
+    syncView();
+    // The unchanging part comes from an image drawn once per size, palette
+    // and font: it spares the texts, and one large fill, at every repaint.
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+    if (m_background.size() != deviceSize || m_background.devicePixelRatio() != ratio) {
+        m_background = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        m_background.setDevicePixelRatio(ratio);
+        QPainter backgroundPainter(&m_background);
+        drawBackground(backgroundPainter);
     }
+
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_background);
+    const QPalette &pal = palette();
+    const QColor text = pal.color(QPalette::WindowText);
+    const QRect threshold = thresholdArea();
+    const QRect count = countArea();
+    const QRect sw = swRow();
+    const QRect ob = obRow();
 
     const FrameHistory &frames = m_history.Frames();
     const SimulationParameters &parameters = m_history.Origin().Parameters;

@@ -2,6 +2,7 @@
 
 #include "HistoryView.h"
 
+#include <QImage>
 #include <QWidget>
 
 class RunHistory;
@@ -35,7 +36,7 @@ public:
 
     // Pixel geometry, for the page and tests.
     QRect plotArea() const;     // all the columns, from the R panel to the Ob row
-    QRect thresholdArea() const; // the R panel: 1 at its top row, 0 at its bottom row
+    QRect thresholdArea() const; // the R panel, from 1 at the top to 0 at the bottom
     QRect countArea() const;    // the N and Z panel
     QRect swRow() const;
     QRect obRow() const;
@@ -53,12 +54,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void syncView();
+    void drawBackground(QPainter &painter) const;
     int columnAt(int x) const;
     int64_t trainedFrame() const;
     void changedByUser();
@@ -67,4 +70,5 @@ private:
     HistoryView m_view;
     uint64_t m_run = 0;
     int m_wheelRemainder = 0;
+    QImage m_background;
 };

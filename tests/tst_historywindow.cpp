@@ -1,0 +1,409 @@
+// The "History" page in a real window under Xvfb: what the chart puts on the
+// screen for a short scripted run, and real keys, clicks and wheel turns.
+#include "DialogFixture.h"
+#include "TestSupport.h"
+#include "XDriver.h"
+
+#include "HistoryPage.h"
+#include "WrappedText.h"
+#include "scheme/HistoryChart.h"
+#include "scheme/SchemePalette.h"
+#include "simulation/RunHistory.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyleHints>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+namespace {
+
+QPoint CentreOf(QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+} // namespace
+
+class TestHistoryWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tabClickBuildsThePage();
+    void chartOfAScriptedRun();
+    void keyboardNavigation();
+    void mouseNavigation();
+    void viewStopsFollowingWhileAFrameIsSelected();
+    void replayByClick();
+    void repaintsAtMostAtTheRefreshRate();
+
+private:
+    bool showFocused(DialogFixture &f);
+    void openHistory(DialogFixture &f);
+    // Run with pause 0, all inputs 1 and no Sw, then `steps` clicks on Step.
+    void scriptedRun(DialogFixture &f, int steps);
+    QImage shot(DialogFixture &f);
+    HistoryChart *chart(DialogFixture &f) { return f.dialog->historyPage()->chart(); }
+    XDriver x;
+};
+
+void TestHistoryWindow::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(x.isOpen());
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+}
+
+bool TestHistoryWindow::showFocused(DialogFixture &f)
+{
+    f.dialog->show();
+    if (!QTest::qWaitForWindowExposed(f.dialog.get()))
+        return false;
+    x.focus(f.dialog->winId());
+    return QTest::qWaitForWindowActive(f.dialog.get());
+}
+
+void TestHistoryWindow::openHistory(DialogFixture &f)
+{
+    QTabBar *tabs = f.pages()->tabBar();
+    // Not taken for the second click of a double click (which a tab bar
+    // does not switch on) after an earlier click at the same place.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    x.click(tabs->mapToGlobal(tabs->tabRect(2).center()));
+    QTRY_COMPARE(f.pages()->currentIndex(), 2);
+    QVERIFY(f.dialog->historyPage());
+    QTRY_VERIFY(f.dialog->historyPage()->isVisible());
+}
+
+void TestHistoryWindow::scriptedRun(DialogFixture &f, int steps)
+{
+    f.trackBar("TrackBar1")->setValue(100);
+    f.trackBar("TrackBar2")->setValue(0);
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.clickRun();
+    for (int i = 0; i < steps; ++i)
+        f.stepButton()->click();
+}
+
+QImage TestHistoryWindow::shot(DialogFixture &f)
+{
+    // What the X server shows, once the page has been refreshed and painted.
+    f.dialog->historyPage()->refreshNow();
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QImage image = f.dialog->screen()->grabWindow(f.dialog->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QByteArray folder = qgetenv("VELMORA_SHOTS"); !folder.isEmpty())
+        image.save(QString::fromLocal8Bit(folder) + u'/' + QLatin1String(QTest::currentTestFunction()) + ".png");
+    return image;
+}
+
+void TestHistoryWindow::tabClickBuildsThePage()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    QVERIFY(!f.dialog->historyPage());
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(x.windowSize(f.dialog->winId()), QSize(433, 249));
+    // Enter still runs; the run shows the scheme.
+    x.key("Return");
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+}
+
+void TestHistoryWindow::chartOfAScriptedRun()
+{
+    // Every input 1 and no Sw, with the designed M = L = 5, R_min 0,70 and
+    // R_max 0,75: the unit fires in every frame, R falls with N, the unit is
+    // trained from frame 6 on, which sets Ob, and Swf follows from frame 11.
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    scriptedRun(f, 12);
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    HistoryChart *c = chart(f);
+    QCOMPARE(c->view().ColumnsPerFrame(), 4);
+    const QImage image = shot(f);
+    const QPoint origin = c->mapTo(f.dialog.get(), QPoint());
+    auto pixel = [&](int x, int y) { return image.pixel(origin.x() + x, origin.y() + y); };
+    auto count = [&](QRect area, QRgb color) { return countPixels(image, area.translated(origin), color); };
+
+    const QRect threshold = c->thresholdArea();
+    const SimpleNeuron model(5, 5, 5, 0.70f, 0.75f);
+    for (int frame = 1; frame <= 12; ++frame) {
+        const HistoryView::ColumnRange columns = c->view().ColumnsOf(frame);
+        const int x = threshold.left() + int(columns.left);
+        const QString where = QStringLiteral("frame %1").arg(frame);
+        // A fired mark at a/n = 1: three columns (a gap before the next
+        // frame), three rows.
+        QVERIFY2(count(QRect(x, c->thresholdY(1.0) - 1, 3, 3), SchemePalette::Red) == 9, qPrintable(where));
+        QVERIFY2(pixel(x + 3, c->thresholdY(1.0)) != SchemePalette::Red, qPrintable(where));
+        // The R line at the threshold this frame used.
+        const int y = c->thresholdY(model.ThresholdFor(frame - 1));
+        QVERIFY2(pixel(x + 3, y) == SchemePalette::Black, qPrintable(where));
+        // Ob from the first trained firing on, never Sw.
+        QCOMPARE(count(QRect(x, c->obRow().top(), 3, c->obRow().height()), SchemePalette::Red),
+                 frame >= 6 ? 3 * c->obRow().height() : 0);
+        QCOMPARE(count(QRect(x, c->swRow().top(), 4, c->swRow().height()), SchemePalette::Red), 0);
+    }
+    // No frame without a firing: no dark blue mark in the R panel.
+    QCOMPARE(count(threshold, SchemePalette::DarkBlue), 0);
+
+    // The guides, dashed and dotted, where no frame is drawn yet.
+    const int free = threshold.left() + 12 * 4 + 20;
+    const QRect emptyPart(free, threshold.top(), threshold.right() - free, threshold.height());
+    const QRgb guide = qRgb(112, 112, 112);
+    const int yMax = c->thresholdY(0.75);
+    const int yMin = c->thresholdY(0.70);
+    QVERIFY(yMax < yMin);
+    const int guideMax = count(QRect(emptyPart.left(), yMax, emptyPart.width(), 1), guide);
+    const int guideMin = count(QRect(emptyPart.left(), yMin, emptyPart.width(), 1), guide);
+    QVERIFY2(guideMax > emptyPart.width() / 3 && guideMax < emptyPart.width(), qPrintable(QString::number(guideMax)));
+    QVERIFY2(guideMin > emptyPart.width() / 4 && guideMin < emptyPart.width(), qPrintable(QString::number(guideMin)));
+    QVERIFY(guideMax != guideMin); // two patterns
+    QCOMPARE(count(QRect(emptyPart.left(), yMax + 1, emptyPart.width(), yMin - yMax - 1), guide), 0);
+
+    // The trained marker: the first column of frame 6, through the R and the
+    // N/Z panels, and nowhere else.
+    const int trainedX = threshold.left() + int(c->view().ColumnsOf(6).left);
+    const QRect panels(threshold.left(), threshold.top(), threshold.width(),
+                       c->countArea().bottom() - threshold.top() + 1);
+    const int green = count(QRect(trainedX, panels.top(), 1, panels.height()), SchemePalette::DimGreen);
+    QVERIFY2(green > panels.height() * 3 / 4, qPrintable(QString::number(green)));
+    QCOMPARE(count(panels, SchemePalette::DimGreen), green);
+
+    // N climbs to its top at frame 12, Z (teal) below it.
+    const QRect counts = c->countArea();
+    const int x12 = threshold.left() + int(c->view().ColumnsOf(12).left);
+    QCOMPARE(pixel(x12 + 1, counts.top()), SchemePalette::DarkBlue);
+    QVERIFY(count(counts, qRgb(0, 164, 164)) > 0);
+    // The newest frame is the one explained: its columns are highlighted.
+    const int emptyRow = c->thresholdY(0.3);
+    QVERIFY(pixel(x12 + 1, emptyRow) != pixel(x12 + 8, emptyRow));
+    QVERIFY(f.get<WrappedText>("WhyText")->text().startsWith(QStringLiteral("Frame 12: 5 of 5 inputs are 1;")));
+}
+
+void TestHistoryWindow::keyboardNavigation()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    scriptedRun(f, 12);
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    HistoryChart *c = chart(f);
+    const HistoryView &view = c->view();
+    WrappedText *why = f.get<WrappedText>("WhyText");
+    // Tab reaches the chart.
+    for (int i = 0; i < 20 && QApplication::focusWidget() != c; ++i) {
+        x.key("Tab");
+        QTest::qWait(30);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), c);
+    QCOMPARE(view.Explained(), 12);
+
+    x.key("Left");
+    QTRY_COMPARE(view.Explained(), 11);
+    QVERIFY(view.HasSelection());
+    QTRY_VERIFY(why->text().startsWith(QStringLiteral("Frame 11: ")));
+    QCOMPARE(c->accessibleDescription(), why->text());
+    x.key("Home");
+    QTRY_COMPARE(view.Explained(), 1);
+    QTRY_VERIFY(why->text().startsWith(QStringLiteral("Frame 1: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 1")));
+    x.key("Left"); // stays at the first
+    x.key("Right");
+    QTRY_COMPARE(view.Explained(), 2);
+    x.key("End");
+    QTRY_VERIFY(!view.HasSelection());
+    QCOMPARE(view.Explained(), 12);
+    QVERIFY(view.Following());
+    x.key("Right"); // nothing after the newest
+    QTest::qWait(20);
+    QCOMPARE(view.Explained(), 12);
+
+    // + and - zoom, around the frame explained.
+    x.key("minus");
+    QTRY_COMPARE(view.ColumnsPerFrame(), 2);
+    x.key("plus");
+    x.key("plus");
+    QTRY_COMPARE(view.ColumnsPerFrame(), 8);
+    QCOMPARE(view.Explained(), 12);
+
+    // Ctrl+Tab still goes round the pages, from the chart too.
+    x.key("Escape");
+    QVERIFY(f.dialog->isVisible());
+}
+
+void TestHistoryWindow::mouseNavigation()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    scriptedRun(f, 200);
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    HistoryChart *c = chart(f);
+    const HistoryView &view = c->view();
+    f.dialog->historyPage()->refreshNow();
+    QVERIFY(view.Following());
+    const int64_t newestAtStart = view.FirstVisible();
+    QVERIFY(newestAtStart > 1); // 200 frames do not fit at 4 columns a frame
+
+    // A click on a frame selects it.
+    const QRect threshold = c->thresholdArea();
+    auto screenPointOf = [&](int64_t frame) {
+        const HistoryView::ColumnRange columns = view.ColumnsOf(frame);
+        return c->mapToGlobal(QPoint(threshold.left() + int(columns.left) + 1, threshold.center().y()));
+    };
+    const int64_t clicked = view.FirstVisible() + 10;
+    x.click(screenPointOf(clicked));
+    QTRY_COMPARE(view.Explained(), clicked);
+    QTRY_VERIFY(f.get<WrappedText>("WhyText")->text().startsWith(QStringLiteral("Frame %1: ").arg(clicked)));
+
+    // The wheel scrolls back and forth; the scroll bar follows.
+    QScrollBar *bar = f.get<QScrollBar>("HistoryScrollBar");
+    const int64_t before = view.FirstVisible();
+    x.wheel(CentreOf(c), 2);
+    QTRY_VERIFY(view.FirstVisible() < before);
+    QTRY_COMPARE(int64_t(bar->value()), view.FirstVisible() - view.First());
+    x.wheel(CentreOf(c), -1);
+    QTRY_VERIFY(view.FirstVisible() > 1);
+    QCOMPARE(view.Explained(), clicked);
+
+    // The scroll bar scrolls; Page Up/Down and dragging aside, a click on its
+    // track moves it a page.
+    const int64_t beforeBar = view.FirstVisible();
+    x.click(bar->mapToGlobal(QPoint(2 + bar->height(), bar->height() / 2)));
+    QTRY_VERIFY(view.FirstVisible() < beforeBar);
+
+    // A click on the newest frame follows the run again.
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(view.FirstVisible(), view.LastScrollPosition());
+    x.click(screenPointOf(view.Last()));
+    QTRY_VERIFY(!view.HasSelection());
+    QVERIFY(view.Following());
+}
+
+void TestHistoryWindow::viewStopsFollowingWhileAFrameIsSelected()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    scriptedRun(f, 150);
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    HistoryChart *c = chart(f);
+    const HistoryView &view = c->view();
+    HistoryPage *page = f.dialog->historyPage();
+
+    for (int i = 0; i < 10; ++i)
+        f.dialog->Timer1Timer(); // frames while the page is in front
+    page->refreshNow();
+    QVERIFY(view.Following());
+    QCOMPARE(view.LastScrollPosition(), view.FirstVisible());
+    QCOMPARE(view.Explained(), 160);
+
+    c->setFocus();
+    x.key("Left");
+    QTRY_COMPARE(view.Explained(), 159);
+    const int64_t first = view.FirstVisible();
+    for (int i = 0; i < 40; ++i)
+        f.dialog->Timer1Timer();
+    page->refreshNow();
+    QCOMPARE(view.FirstVisible(), first);
+    QCOMPARE(view.Explained(), 159);
+    QVERIFY(f.get<WrappedText>("WhyText")->text().startsWith(QStringLiteral("Frame 159: ")));
+
+    x.key("End");
+    QTRY_COMPARE(view.Explained(), 200);
+    for (int i = 0; i < 5; ++i)
+        f.dialog->Timer1Timer();
+    page->refreshNow();
+    QCOMPARE(view.Explained(), 205);
+    QCOMPARE(view.FirstVisible(), view.LastScrollPosition());
+    QVERIFY(f.get<WrappedText>("WhyText")->text().startsWith(QStringLiteral("Frame 205: ")));
+}
+
+void TestHistoryWindow::replayByClick()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.trackBar("TrackBar1")->setValue(60);
+    f.trackBar("TrackBar2")->setValue(30);
+    f.pauseEdit()->setText(QStringLiteral("1"));
+    x.key("Return");
+    QTRY_VERIFY(f.simulation().State.Frames >= 300);
+    x.key("Return"); // Stop
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    const RunHistory &history = f.dialog->history();
+    std::vector<FrameRecord> original;
+    for (int64_t i = 0; i < history.Frames().Count(); ++i)
+        original.push_back(history.Frames().At(i));
+
+    f.trackBar("TrackBar1")->setValue(5);
+    f.scrollBar("ScrollBar3")->setValue(9);
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    x.click(CentreOf(f.get<QPushButton>("ReplayBtn")));
+    QTRY_COMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+    QTRY_VERIFY(history.Frames().Count() >= int64_t(original.size()));
+    x.key("Return"); // Stop
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    for (std::size_t i = 0; i < original.size(); ++i)
+        QVERIFY2(history.Frames().At(int64_t(i)) == original[i], qPrintable(QString::number(i + 1)));
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(f.label("SeedText")->text().endsWith(QStringLiteral("(replay)")));
+}
+
+void TestHistoryWindow::repaintsAtMostAtTheRefreshRate()
+{
+    // Frames at a 1 ms pause with the page in front: the chart paints at
+    // most once per refresh interval of the screen, not once per frame.
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    HistoryPage *page = f.dialog->historyPage();
+    PaintCounter counter(page->chart());
+    f.pauseEdit()->setText(QStringLiteral("1"));
+    f.clickRun();
+    f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet3"));
+    QTest::qWait(100);
+    const int paintsBefore = counter.paints;
+    const int32_t framesBefore = f.simulation().State.Frames;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(600);
+    const qint64 elapsed = clock.elapsed();
+    const int paints = counter.paints - paintsBefore;
+    const int frames = f.simulation().State.Frames - framesBefore;
+    const int allowed = int(elapsed / page->refreshInterval()) + 2;
+    QVERIFY2(paints <= allowed, qPrintable(QStringLiteral("%1 paints in %2 ms, %3 frames").arg(paints).arg(elapsed).arg(frames)));
+    QVERIFY2(paints > 0 && frames > 2 * paints,
+             qPrintable(QStringLiteral("%1 paints in %2 ms, %3 frames").arg(paints).arg(elapsed).arg(frames)));
+}
+
+QTEST_MAIN(TestHistoryWindow)
+#include "tst_historywindow.moc"

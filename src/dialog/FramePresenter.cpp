@@ -13,7 +13,7 @@
 
 FramePresenter::FramePresenter(Readouts readouts, FittedLabels &labels, SchemePaintBox &paintBox,
                                const Scheme &scheme, Beeper &beeper, const QString &decimalSeparator,
-                               HistoryRecorder &recorder)
+                               HistoryRecorder *recorder)
     : m_readouts(readouts), m_labels(labels), m_paintBox(paintBox), m_scheme(scheme), m_beeper(beeper),
       m_decimalSeparator(decimalSeparator), m_recorder(recorder)
 {
@@ -38,7 +38,8 @@ void FramePresenter::ShowSw(const SimState &state)
 void FramePresenter::ShowStep(const SimState &state)
 {
     // Recorded first: a drawing that fails does not lose the frame.
-    m_recorder.FrameStepped();
+    if (m_recorder)
+        m_recorder->FrameStepped();
     DrawFrameStep(m_paintBox.canvas(), m_scheme.Layout(), m_scheme.InputY(), state,
                   m_paintBox.palette().color(QPalette::Button));
     if (state.Ob == 1)

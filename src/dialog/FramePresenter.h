@@ -15,7 +15,8 @@ class SchemePaintBox;
 // the count of ones, the frame number and the threshold in their read-outs,
 // and the update of the scheme, which the frame display draws over the paint
 // box's canvas at the layout of the last full redraw. A frame with Ob = 1
-// beeps. Every frame stepped is recorded in the run's history first.
+// beeps. With a recorder, every frame stepped is recorded in the run's
+// history first.
 class FramePresenter final : public FrameObserver {
 public:
     struct Readouts {
@@ -25,7 +26,7 @@ public:
     };
 
     FramePresenter(Readouts readouts, FittedLabels &labels, SchemePaintBox &paintBox, const Scheme &scheme,
-                   Beeper &beeper, const QString &decimalSeparator, HistoryRecorder &recorder);
+                   Beeper &beeper, const QString &decimalSeparator, HistoryRecorder *recorder = nullptr);
 
     void ShowOnes(const SimState &state) override;
     void ShowFrames(const SimState &state) override;
@@ -39,5 +40,5 @@ private:
     const Scheme &m_scheme;
     Beeper &m_beeper;
     QString m_decimalSeparator;
-    HistoryRecorder &m_recorder;
+    HistoryRecorder *m_recorder;
 };

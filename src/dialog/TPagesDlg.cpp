@@ -72,7 +72,7 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     });
     m_framePresenter = std::make_unique<FramePresenter>(
         FramePresenter::Readouts{ui->Label16, ui->Label12, ui->Label14}, m_fittedLabels, *ui->PaintBox1, m_scheme,
-        m_beeper, decimalSeparator(), m_recorder);
+        m_beeper, decimalSeparator(), &m_recorder);
     RunControlPanel &panel = *this;
     m_runControl = std::make_unique<RunControl>(m_simulation, panel, *m_framePresenter);
     addHistoryPage();

@@ -71,6 +71,7 @@ private slots:
     void saveWritesTheRun();
     void saveFailureIsReported();
     void savePicture();
+    void chartTextsInTheChartsFont();
 };
 
 void TestHistoryPage::initTestCase()
@@ -351,6 +352,26 @@ void TestHistoryPage::savePicture()
     QCOMPARE(schemeFrame, SchemePalette::FrameFill);
     QCOMPARE(saved.pixel(int((8 + 20) * ratio), int((8 + 3) * ratio)), schemeFrame);
     QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("run.png")});
+}
+
+void TestHistoryPage::chartTextsInTheChartsFont()
+{
+    // However large the application's font, the chart writes its legend and
+    // labels in its own small one: nothing of them reaches into the R panel.
+    const QFont original = QApplication::font();
+    QFont large = original;
+    large.setPixelSize(30);
+    QApplication::setFont(large);
+    RunHistory history;
+    HistoryChart chart(history);
+    chart.resize(318, 111);
+    const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QApplication::setFont(original);
+    const QRect panel = chart.thresholdArea();
+    const QRect aboveOne(panel.left(), panel.top(), panel.width(), chart.thresholdY(1.0) - panel.top() - 1);
+    QVERIFY(aboveOne.height() > 0);
+    const QRgb base = chart.palette().color(QPalette::Base).rgb();
+    QCOMPARE(countPixels(image, aboveOne, base), aboveOne.width() * aboveOne.height());
 }
 
 QTEST_MAIN(TestHistoryPage)

@@ -233,6 +233,7 @@ void HistoryChart::paintEvent(QPaintEvent *)
         m_background = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
         m_background.setDevicePixelRatio(ratio);
         QPainter backgroundPainter(&m_background);
+        backgroundPainter.setFont(font()); // a painter on an image starts with the application's
         drawBackground(backgroundPainter);
     }
 

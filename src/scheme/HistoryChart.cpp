@@ -357,8 +357,18 @@ void HistoryChart::paintEvent(QPaintEvent *)
     painter.setPen(text);
     const QRect axis(threshold.left(), ob.bottom() + 1, threshold.width(), FrameAxisHeight);
     const int64_t lastShown = std::min(frames.LastFrame(), m_view.FirstVisible() + m_view.VisibleFrames() - 1);
-    painter.drawText(axis, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("frame %1").arg(m_view.FirstVisible()));
-    painter.drawText(axis, Qt::AlignRight | Qt::AlignBottom, QString::number(lastShown));
+    const QString firstText = QStringLiteral("frame %1").arg(m_view.FirstVisible());
+    painter.drawText(axis, Qt::AlignLeft | Qt::AlignBottom, firstText);
+    // The newest frame shown, under its column while the run is shorter
+    // than the view.
+    const HistoryView::ColumnRange lastColumns = m_view.ColumnsOf(lastShown);
+    const int lastEnd = std::min<int64_t>(axis.right(), axis.left() + lastColumns.left + lastColumns.width + 1);
+    const QString lastText = QString::number(lastShown);
+    const QFontMetrics axisMetrics(font());
+    if (lastShown > m_view.FirstVisible()
+        && lastEnd - axis.left() >= axisMetrics.horizontalAdvance(firstText) + axisMetrics.horizontalAdvance(lastText) + LegendSpacing)
+        painter.drawText(QRect(axis.left(), axis.top(), lastEnd - axis.left(), axis.height()),
+                         Qt::AlignRight | Qt::AlignBottom, lastText);
 }
 
 int HistoryChart::columnAt(int x) const

@@ -93,6 +93,8 @@ struct ProgramWindow {
         runButton->click();
     }
     int32_t frames() { return dialog.simulation().State.Frames; }
+    // What the run's history holds, which grows with the frames by design.
+    std::size_t historyBytes() const { return dialog.history().Frames().BytesHeld(); }
 
     TPagesDlg dialog;
 };
@@ -132,6 +134,7 @@ int MemoryChild(int argc, char **argv)
             ReportFigure("first_rss_untrimmed_kib", StatusKiB("VmRSS"));
             malloc_trim(0);
             ReportFigure("first_rss_kib", StatusKiB("VmRSS"));
+            ReportFigure("first_history_kib", static_cast<int64_t>(window.historyBytes() / 1024));
             haveFirst = true;
             firstNs = MonotonicNs();
         } else if (haveFirst && frames >= lastFrames) {
@@ -139,6 +142,7 @@ int MemoryChild(int argc, char **argv)
             ReportFigure("last_rss_untrimmed_kib", StatusKiB("VmRSS"));
             malloc_trim(0);
             ReportFigure("last_rss_kib", StatusKiB("VmRSS"));
+            ReportFigure("last_history_kib", static_cast<int64_t>(window.historyBytes() / 1024));
             ReportFigure("between_s", (now - firstNs) / 1e9);
             ReportFigure("vm_hwm_kib", StatusKiB("VmHWM"));
             QCoreApplication::quit();
@@ -586,7 +590,15 @@ void MemoryGrowth(Report &report, const std::string &self, const std::string &pl
                     + Format("; untrimmed %.0f KiB", r["last_rss_untrimmed_kib"])
                     + Format("; %.1f s between the readings)", r["between_s"]));
     const double growth = r["last_rss_kib"] - r["first_rss_kib"];
-    report.check(c + ", growth", platform, Format("%+.0f KiB", growth), "≤ 1024 KiB", growth <= 1024);
+    // The run's history keeps every frame (up to its capacity), in chunks of
+    // about 1 MiB: that growth is wanted; what else grows is not.
+    const double history = r["last_history_kib"] - r["first_history_kib"];
+    const double framesBetween = r["last_frames"] - r["first_frames"];
+    report.info(c + ", growth", platform, Format("%+.0f KiB", growth));
+    report.info(c + ", of it the run's history", platform,
+                Format("%+.0f KiB", history) + Format(" (%.1f bytes a frame, in chunks of 1 MiB)", history * 1024 / framesBetween));
+    report.check(c + ", growth apart from the run's history", platform, Format("%+.0f KiB", growth - history),
+                 "≤ 1024 KiB", growth - history <= 1024);
 }
 
 // d) Frame rate and CPU per frame at one pause.

@@ -133,8 +133,16 @@ void HistoryPage::framesRecorded()
         m_refreshDue = true;
         return;
     }
-    if (!m_refreshTimer.isActive())
-        m_refreshTimer.start(refreshInterval());
+    // Refreshed right after a frame, once a refresh interval has passed:
+    // the repaint it asks for then comes before the frame timer's next tick
+    // is due, rather than in its way. The timer shows the last frames once
+    // frames stop coming.
+    const int interval = refreshInterval();
+    if (!m_refreshed.isValid() || m_refreshed.hasExpired(interval)) {
+        refresh(false);
+        return;
+    }
+    m_refreshTimer.start(interval);
 }
 
 void HistoryPage::showEvent(QShowEvent *event)
@@ -152,6 +160,7 @@ void HistoryPage::refresh(bool everything)
 {
     m_refreshDue = false;
     m_refreshTimer.stop();
+    m_refreshed.start();
     m_chart->refresh();
     if (everything || !m_scrollBarSynced.isValid() || m_scrollBarSynced.hasExpired(ScrollBarIntervalMs))
         syncScrollBar();

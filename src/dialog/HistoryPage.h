@@ -21,8 +21,9 @@ class WrappedText;
 // seed with "Replay", and "Save…" (the frames as CSV) and "Save picture…"
 // (the scheme and the chart as PNG). Files are written only when asked.
 //
-// New frames reach the page through framesRecorded(); it shows them at most
-// at the screen's refresh rate, and only while it is visible.
+// New frames reach the page through framesRecorded(), right after each frame;
+// it shows them at most at the screen's refresh rate, and only while it is
+// visible.
 class HistoryPage : public QWidget {
     Q_OBJECT
 
@@ -75,6 +76,7 @@ private:
     QPushButton *m_save;
     QPushButton *m_savePicture;
     QTimer m_refreshTimer;
+    QElapsedTimer m_refreshed;
     QTimer m_scrollBarTimer;
     QElapsedTimer m_scrollBarSynced;
     bool m_refreshDue = false;

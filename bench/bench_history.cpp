@@ -287,9 +287,7 @@ public:
     {
         std::printf("\nLimits of the run's history\n\n| Limit | Measured by | Value | Target | Result |\n"
                     "| --- | --- | --- | --- | --- |\n");
-        auto nanoseconds = [](const Run &run) {
-            return run.GetAdjustedCPUTime() * NanosecondsPer(run.time_unit);
-        };
+        auto nanoseconds = [](const Run &run) { return run.GetAdjustedCPUTime() * NanosecondsPer(run.time_unit); };
         auto counter = [](const Run &run, const char *name) {
             const auto it = run.counters.find(name);
             return it == run.counters.end() ? NAN : static_cast<double>(it->second);

@@ -252,7 +252,8 @@ int RateChild(int argc, char **argv)
             if (history) {
                 // The Run brought the scheme to the front; the page was built before.
                 pages->setCurrentIndex(historyPage);
-                chartPaints = std::make_unique<PaintCounter>(window.dialog.findChild<QWidget *>(QStringLiteral("HistoryChart")));
+                QWidget *chart = window.dialog.findChild<QWidget *>(QStringLiteral("HistoryChart"));
+                chartPaints = std::make_unique<PaintCounter>(chart);
             }
             QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, qApp, finish);
         }
@@ -596,7 +597,8 @@ void MemoryGrowth(Report &report, const std::string &self, const std::string &pl
     const double framesBetween = r["last_frames"] - r["first_frames"];
     report.info(c + ", growth", platform, Format("%+.0f KiB", growth));
     report.info(c + ", of it the run's history", platform,
-                Format("%+.0f KiB", history) + Format(" (%.1f bytes a frame, in chunks of 1 MiB)", history * 1024 / framesBetween));
+                Format("%+.0f KiB", history)
+                    + Format(" (%.1f bytes a frame, in chunks of 1 MiB)", history * 1024 / framesBetween));
     report.check(c + ", growth apart from the run's history", platform, Format("%+.0f KiB", growth - history),
                  "≤ 1024 KiB", growth - history <= 1024);
 }

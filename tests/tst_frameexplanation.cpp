@@ -87,71 +87,87 @@ void TestFrameExplanation::rules_data()
     const SimulationParameters designed = Parameters(5, 0.70f, 0.75f);
 
     QTest::newRow("N = 0, one input 0")
-        << designed << "4" << ","
+        << designed << "4"
+        << ","
         << "Frame 1: 4 of 5 inputs are 1; 4/5 = 0,8 < R = 1 (N = 0: the unit fires only when every input is 1), "
            "so the unit does not fire (b=0) and N stays 0. N ≤ M = 5, so it is not trained yet (c=0). "
            "Sw=0: Ob stays 0.";
     QTest::newRow("firing before training")
-        << designed << "0x33 5 5 5 4" << ","
+        << designed << "0x33 5 5 5 4"
+        << ","
         << "Frame 37: 4 of 5 inputs are 1; 4/5 = 0,8 ≥ R = 0,7786, so the unit fires (b=1) and N becomes 4. "
            "N ≤ M = 5, so it is not trained yet (c=0). Sw=0: Ob stays 0.";
     QTest::newRow("point locale")
-        << designed << "0x33 5 5 5 4" << "."
+        << designed << "0x33 5 5 5 4"
+        << "."
         << "Frame 37: 4 of 5 inputs are 1; 4/5 = 0.8 ≥ R = 0.7786, so the unit fires (b=1) and N becomes 4. "
            "N ≤ M = 5, so it is not trained yet (c=0). Sw=0: Ob stays 0.";
     QTest::newRow("one input")
-        << designed << "5 5 1" << ","
+        << designed << "5 5 1"
+        << ","
         << "Frame 3: 1 of 5 inputs is 1; 1/5 = 0,2 < R = 0,8098, so the unit does not fire (b=0) and N stays 2. "
            "N ≤ M = 5, so it is not trained yet (c=0). Sw=0: Ob stays 0.";
     QTest::newRow("equality fires, first trained firing")
-        << Parameters(4, 0.70f, 0.75f) << "4x5 3" << ","
+        << Parameters(4, 0.70f, 0.75f) << "4x5 3"
+        << ","
         << "Frame 6: 3 of 4 inputs are 1; 3/4 = 0,75 ≥ R = 0,75 (equal is enough), so the unit fires (b=1) and N "
            "becomes 6. N = 6 > M = 5: trained from this frame on, so this firing counts (c=1) and Z becomes 1. "
            "Z ≤ L = 5, so Swf=0. Sw=0 and c=1 set the latch: Ob becomes 1.";
     // 0.80 as a 32-bit float is 0.800000011920929.
     QTest::newRow("equal in four digits, below as a float")
-        << Parameters(5, 0.70f, 0.80f) << "5x5 4" << ","
+        << Parameters(5, 0.70f, 0.80f) << "5x5 4"
+        << ","
         << "Frame 6: 4 of 5 inputs are 1; 4/5 = 0,8 < R = 0,80000001, so the unit does not fire (b=0) and N stays "
            "5. N ≤ M = 5, so it is not trained yet (c=0). Sw=0: Ob stays 0.";
     QTest::newRow("R_min = R_max, equality")
-        << Parameters(4, 0.5f, 0.5f) << "4 2" << ","
+        << Parameters(4, 0.5f, 0.5f) << "4 2"
+        << ","
         << "Frame 2: 2 of 4 inputs are 1; 2/4 = 0,5 ≥ R = 0,5 (equal is enough), so the unit fires (b=1) and N "
            "becomes 2. N ≤ M = 5, so it is not trained yet (c=0). Sw=0: Ob stays 0.";
     QTest::newRow("trained firing")
-        << designed << "5x8" << ","
+        << designed << "5x8"
+        << ","
         << "Frame 8: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 0,7366, so the unit fires (b=1) and N becomes 8. N > M = 5: "
            "trained, so this firing counts (c=1) and Z becomes 3. Z ≤ L = 5, so Swf=0. Sw=0 and c=1: Ob stays 1.";
     QTest::newRow("Swf not yet at Z = L")
-        << designed << "5x10" << ","
+        << designed << "5x10"
+        << ","
         << "Frame 10: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 0,7289, so the unit fires (b=1) and N becomes 10. N > M = 5: "
            "trained, so this firing counts (c=1) and Z becomes 5. Z ≤ L = 5, so Swf=0. Sw=0 and c=1: Ob stays 1.";
     QTest::newRow("Swf first at Z = L + 1")
-        << designed << "5x11" << ","
+        << designed << "5x11"
+        << ","
         << "Frame 11: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 0,7261, so the unit fires (b=1) and N becomes 11. N > M = 5: "
            "trained, so this firing counts (c=1) and Z becomes 6. Z = 6 > L = 5, so Swf=1. Sw=0 and c=1: Ob stays 1.";
     QTest::newRow("Sw = 1 with c = 1")
-        << designed << "5x6 5s" << ","
+        << designed << "5x6 5s"
+        << ","
         << "Frame 7: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 0,7423, so the unit fires (b=1) and N becomes 7. N > M = 5: "
            "trained, so this firing counts (c=1) and Z becomes 2. Z ≤ L = 5, so Swf=0. Sw=1 has priority over c=1: "
            "Ob=0.";
     QTest::newRow("Sw = 1 resets the latch")
-        << designed << "5x6 0s" << ","
+        << designed << "5x6 0s"
+        << ","
         << "Frame 7: 0 of 5 inputs are 1; 0/5 = 0 < R = 0,7423, so the unit does not fire (b=0) and N stays 6. "
            "N > M = 5: trained, but without a firing c=0 and Z stays 1. Sw=1 resets the latch: Ob becomes 0.";
     QTest::newRow("latch holds")
-        << designed << "5x6 0" << ","
+        << designed << "5x6 0"
+        << ","
         << "Frame 7: 0 of 5 inputs are 1; 0/5 = 0 < R = 0,7423, so the unit does not fire (b=0) and N stays 6. "
            "N > M = 5: trained, but without a firing c=0 and Z stays 1. Sw=0: Ob stays 1.";
     QTest::newRow("corner R_max = 1")
-        << Parameters(5, 0.70f, 1.0f) << "5 4" << ","
+        << Parameters(5, 0.70f, 1.0f) << "5 4"
+        << ","
         << "Frame 2: 4 of 5 inputs are 1; 4/5 = 0,8 < R = 1 (R_max = 1 keeps R at 1), so the unit does not fire "
            "(b=0) and N stays 1. N ≤ M = 5, so it is not trained yet (c=0). Sw=0: Ob stays 0.";
     QTest::newRow("corner R_min = 1")
-        << Parameters(5, 1.0f, 1.0f) << "5 4" << ","
+        << Parameters(5, 1.0f, 1.0f) << "5 4"
+        << ","
         << "Frame 2: 4 of 5 inputs are 1; 4/5 = 0,8 < R = 1 (R_min = 1 keeps R at 1), so the unit does not fire "
            "(b=0) and N stays 1. N ≤ M = 5, so it is not trained yet (c=0). Sw=0: Ob stays 0.";
     QTest::newRow("corner, all inputs fire")
-        << Parameters(3, 0.70f, 1.0f, 1, 1) << "3 3" << ","
+        << Parameters(3, 0.70f, 1.0f, 1, 1) << "3 3"
+        << ","
         << "Frame 2: 3 of 3 inputs are 1; 3/3 = 1 ≥ R = 1 (R_max = 1 keeps R at 1; equal is enough), so the unit "
            "fires (b=1) and N becomes 2. N = 2 > M = 1: trained from this frame on, so this firing counts (c=1) and Z "
            "becomes 1. Z ≤ L = 1, so Swf=0. Sw=0 and c=1 set the latch: Ob becomes 1.";
@@ -177,9 +193,10 @@ void TestFrameExplanation::numberingAfterDroppedFrames()
     for (int64_t i = 0; i < run.frames.Count(); ++i)
         kept.Append(run.frames.At(i));
     QCOMPARE(kept.Dropped(), 8);
-    QCOMPARE(ExplainFrame(kept.At(0), kept.FirstFrame(), kept.ObBefore(0), designed, QStringLiteral(",")),
-             QStringLiteral("Frame 9: 0 of 5 inputs are 1; 0/5 = 0 < R = 0,7423, so the unit does not fire (b=0) and "
-                            "N stays 6. N > M = 5: trained, but without a firing c=0 and Z stays 1. Sw=0: Ob stays 1."));
+    QCOMPARE(
+        ExplainFrame(kept.At(0), kept.FirstFrame(), kept.ObBefore(0), designed, QStringLiteral(",")),
+        QStringLiteral("Frame 9: 0 of 5 inputs are 1; 0/5 = 0 < R = 0,7423, so the unit does not fire (b=0) and "
+                       "N stays 6. N > M = 5: trained, but without a firing c=0 and Z stays 1. Sw=0: Ob stays 1."));
 }
 
 QTEST_APPLESS_MAIN(TestFrameExplanation)

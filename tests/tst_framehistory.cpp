@@ -166,8 +166,8 @@ void TestFrameHistory::dropsOldestBeyondCapacity_data()
     QTest::addColumn<qint64>("appended");
     QTest::newRow("one over") << qint64(100) << qint64(101);
     QTest::newRow("far over a small capacity") << qint64(7) << qint64(1000);
-    QTest::newRow("chunks let go and reused") << qint64(FrameHistory::ChunkFrames + 1000)
-                                              << qint64(3 * FrameHistory::ChunkFrames + 17);
+    QTest::newRow("chunks let go and reused")
+        << qint64(FrameHistory::ChunkFrames + 1000) << qint64(3 * FrameHistory::ChunkFrames + 17);
     QTest::newRow("capacity of one") << qint64(1) << qint64(5);
 }
 
@@ -226,8 +226,8 @@ void TestFrameHistory::summaryMatchesFrames_data()
     // The oldest kept frame lies inside a block, and kept frames span chunks.
     QTest::newRow("oldest dropped") << qint64(FrameHistory::ChunkFrames + 300)
                                     << qint64(2 * FrameHistory::ChunkFrames + 77) << false;
-    QTest::newRow("oldest dropped, R falling") << qint64(FrameHistory::ChunkFrames + 300)
-                                               << qint64(2 * FrameHistory::ChunkFrames + 77) << true;
+    QTest::newRow("oldest dropped, R falling")
+        << qint64(FrameHistory::ChunkFrames + 300) << qint64(2 * FrameHistory::ChunkFrames + 77) << true;
 }
 
 void TestFrameHistory::summaryMatchesFrames()
@@ -245,11 +245,15 @@ void TestFrameHistory::summaryMatchesFrames()
     // The first kept frame that starts a block of the store.
     const int64_t block = FrameHistory::BlockFrames;
     const int64_t aligned = (block - (history.Dropped() % FrameHistory::ChunkFrames) % block) % block;
-    QList<QPair<int64_t, int64_t>> ranges{
-        {0, count},          {0, 1},          {count - 1, 1},         {0, 63},         {0, 64},
-        {1, 64},             {63, 130},       {-5, 10},               {count - 3, 10}, {count, 5},
-        {10, 0},             {aligned, 63},   {aligned, 127},         {aligned, 65},   {aligned - 1, 65},
-        {aligned + 64, 1},   {aligned + 1, 63}, {FrameHistory::ChunkFrames - 70, 140}};
+    QList<QPair<int64_t, int64_t>> ranges{{0, count},        {0, 1},
+                                          {count - 1, 1},    {0, 63},
+                                          {0, 64},           {1, 64},
+                                          {63, 130},         {-5, 10},
+                                          {count - 3, 10},   {count, 5},
+                                          {10, 0},           {aligned, 63},
+                                          {aligned, 127},    {aligned, 65},
+                                          {aligned - 1, 65}, {aligned + 64, 1},
+                                          {aligned + 1, 63}, {FrameHistory::ChunkFrames - 70, 140}};
     for (int k = 0; k < 300; ++k) {
         const int64_t first = int64_t(random() % uint64_t(count));
         ranges.append({first, int64_t(random() % 5000)});

@@ -138,14 +138,13 @@ void TestHistoryCsv::headerRecords()
     QString inputs;
     for (int i = 1; i <= 5; ++i)
         inputs += QString::number(r.input(i));
-    QCOMPARE(QString::fromUtf8(lines.value(4)),
-             QStringLiteral("1,\"%1\",%2,%3,1,%4,%5,0,0,0,0,%6,0\r")
-                 .arg(inputs)
-                 .arg(r.Ones)
-                 .arg(r.Ones / 5.0)
-                 .arg(int(r.has(FrameRecord::B)))
-                 .arg(r.N)
-                 .arg(int(r.has(FrameRecord::Sw))));
+    QCOMPARE(QString::fromUtf8(lines.value(4)), QStringLiteral("1,\"%1\",%2,%3,1,%4,%5,0,0,0,0,%6,0\r")
+                                                    .arg(inputs)
+                                                    .arg(r.Ones)
+                                                    .arg(r.Ones / 5.0)
+                                                    .arg(int(r.has(FrameRecord::B)))
+                                                    .arg(r.N)
+                                                    .arg(int(r.has(FrameRecord::Sw))));
     QCOMPARE(lines.size(), 6); // the last CRLF ends the file
     QCOMPARE(lines.value(5), QByteArray());
 }

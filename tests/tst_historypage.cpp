@@ -98,12 +98,11 @@ void TestHistoryPage::thirdPageBuiltWhenFirstShown()
     QCOMPARE(f.dialog->size(), QSize(433, 249));
     // It fits its page.
     QVERIFY(HistoryTab(f)->rect().contains(f.dialog->historyPage()->geometry()));
-    for (const char *name : {"HistoryChart", "HistoryScrollBar", "WhyText", "SeedText", "ReplayBtn", "SaveBtn",
-                             "SavePictureBtn"}) {
+    for (const char *name :
+         {"HistoryChart", "HistoryScrollBar", "WhyText", "SeedText", "ReplayBtn", "SaveBtn", "SavePictureBtn"}) {
         QWidget *widget = f.get<QWidget>(name);
         QVERIFY2(widget->isVisible(), name);
-        QVERIFY2(HistoryTab(f)->rect().contains(QRect(widget->mapTo(HistoryTab(f), QPoint()), widget->size())),
-                 name);
+        QVERIFY2(HistoryTab(f)->rect().contains(QRect(widget->mapTo(HistoryTab(f), QPoint()), widget->size())), name);
     }
     QCOMPARE(f.get<QPushButton>("ReplayBtn")->text(), QStringLiteral("Replay"));
     QCOMPARE(f.get<QPushButton>("SaveBtn")->text(), QStringLiteral("Save…"));

@@ -400,7 +400,8 @@ void TestHistoryWindow::repaintsAtMostAtTheRefreshRate()
     const int paints = counter.paints - paintsBefore;
     const int frames = f.simulation().State.Frames - framesBefore;
     const int allowed = int(elapsed / page->refreshInterval()) + 2;
-    QVERIFY2(paints <= allowed, qPrintable(QStringLiteral("%1 paints in %2 ms, %3 frames").arg(paints).arg(elapsed).arg(frames)));
+    QVERIFY2(paints <= allowed,
+             qPrintable(QStringLiteral("%1 paints in %2 ms, %3 frames").arg(paints).arg(elapsed).arg(frames)));
     QVERIFY2(paints > 0 && frames > 2 * paints,
              qPrintable(QStringLiteral("%1 paints in %2 ms, %3 frames").arg(paints).arg(elapsed).arg(frames)));
 }

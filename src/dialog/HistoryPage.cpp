@@ -170,9 +170,10 @@ void HistoryPage::refresh(bool everything)
 
     const RunOrigin &origin = m_history.Origin();
     const bool seedKnown = m_history.HasRun() && origin.SeedKnown;
-    m_seed->setText(seedKnown ? QStringLiteral("Seed: %1%2").arg(origin.Seed).arg(origin.Replay ? QStringLiteral(" (replay)")
-                                                                                               : QString())
-                              : QStringLiteral("Seed: –"));
+    m_seed->setText(
+        seedKnown
+            ? QStringLiteral("Seed: %1%2").arg(origin.Seed).arg(origin.Replay ? QStringLiteral(" (replay)") : QString())
+            : QStringLiteral("Seed: –"));
     m_replay->setEnabled(seedKnown);
     const FrameHistory &frames = m_history.Frames();
     m_save->setEnabled(!frames.Empty());
@@ -207,11 +208,11 @@ void HistoryPage::showExplanation()
     const HistoryView &view = m_chart->view();
     QString text;
     if (frames.Empty())
-        text = QStringLiteral("Run or Step starts a run; the page then shows its frames and why each one came out as it "
-                              "did.");
+        text = QStringLiteral("Run or Step starts a run; the page then shows its frames and why each one "
+                              "came out as it did.");
     else
-        text = ExplainFrame(m_history, std::clamp(view.Explained(), frames.FirstFrame(), frames.LastFrame())
-                                           - frames.FirstFrame(),
+        text = ExplainFrame(m_history,
+                            std::clamp(view.Explained(), frames.FirstFrame(), frames.LastFrame()) - frames.FirstFrame(),
                             QLocale().decimalPoint());
     if (text == m_why->text())
         return;
@@ -264,7 +265,8 @@ QImage HistoryPage::picture() const
     const QImage scheme = m_schemePicture ? m_schemePicture() : QImage();
     const QSizeF schemeSize = scheme.isNull() ? QSizeF() : scheme.deviceIndependentSize();
     const QSize chartSize = m_chart->size();
-    const int width = static_cast<int>(std::ceil(std::max<qreal>(schemeSize.width(), chartSize.width()))) + 2 * PictureMargin;
+    const int width =
+        static_cast<int>(std::ceil(std::max<qreal>(schemeSize.width(), chartSize.width()))) + 2 * PictureMargin;
     const int schemeHeight = static_cast<int>(std::ceil(schemeSize.height()));
     const int height = schemeHeight + chartSize.height() + 3 * PictureMargin;
 
@@ -288,8 +290,9 @@ bool HistoryPage::savePicture(const QString &path)
         return false;
     }
     if (!picture().save(&file, "PNG")) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : QStringLiteral("the picture could not be written");
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QStringLiteral("the picture could not be written");
         file.cancelWriting();
         reportSaveFailure(path, reason);
         return false;
@@ -303,9 +306,10 @@ bool HistoryPage::savePicture(const QString &path)
 
 void HistoryPage::reportSaveFailure(const QString &path, const QString &reason)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
-                                QStringLiteral("“%1” could not be saved: %2.").arg(QDir::toNativeSeparators(path), reason),
-                                QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                        QStringLiteral("“%1” could not be saved: %2.").arg(QDir::toNativeSeparators(path), reason),
+                        QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("SaveFailed"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

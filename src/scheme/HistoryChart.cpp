@@ -147,8 +147,8 @@ int64_t HistoryChart::trainedFrame() const
         return 0;
     if (frames.At(0).has(FrameRecord::Trained))
         return frames.Dropped() == 0 ? frames.FirstFrame() : 0; // trained before the oldest frame kept
-    int64_t low = 0;                  // not trained
-    int64_t high = frames.Count() - 1; // trained
+    int64_t low = 0;                                            // not trained
+    int64_t high = frames.Count() - 1;                          // trained
     while (high - low > 1) {
         const int64_t middle = low + (high - low) / 2;
         (frames.At(middle).has(FrameRecord::Trained) ? high : low) = middle;
@@ -198,28 +198,41 @@ void HistoryChart::drawBackground(QPainter &painter) const
         painter.drawText(QPoint(x + LegendSampleWidth + 2, middle + metrics.ascent() / 2 - 1), caption);
         x += width + LegendSpacing;
     };
-    item([&](int x0) {
-        painter.setPen(Rgb(SchemePalette::Black));
-        painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-    }, QStringLiteral("R"));
-    item([&](int x0) {
-        painter.fillRect(QRect(x0 + 2, middle - 1, LegendSampleWidth - 4, FiredMarkHeight), Rgb(SchemePalette::Red));
-    }, QStringLiteral("a/n fired"));
-    item([&](int x0) {
-        painter.fillRect(QRect(x0 + 2, middle, LegendSampleWidth - 4, 1), Rgb(SchemePalette::DarkBlue));
-    }, QStringLiteral("not"));
-    item([&](int x0) {
-        painter.setPen(QPen(GuideColor, 1, Qt::DashLine));
-        painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-    }, QStringLiteral("R_max"));
-    item([&](int x0) {
-        painter.setPen(QPen(GuideColor, 1, Qt::DotLine));
-        painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-    }, QStringLiteral("R_min"));
-    item([&](int x0) {
-        painter.setPen(Rgb(SchemePalette::DimGreen));
-        painter.drawLine(x0 + LegendSampleWidth / 2, 2, x0 + LegendSampleWidth / 2, LegendHeight - 3);
-    }, QStringLiteral("trained"));
+    item(
+        [&](int x0) {
+            painter.setPen(Rgb(SchemePalette::Black));
+            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
+        },
+        QStringLiteral("R"));
+    item(
+        [&](int x0) {
+            painter.fillRect(QRect(x0 + 2, middle - 1, LegendSampleWidth - 4, FiredMarkHeight),
+                             Rgb(SchemePalette::Red));
+        },
+        QStringLiteral("a/n fired"));
+    item(
+        [&](int x0) {
+            painter.fillRect(QRect(x0 + 2, middle, LegendSampleWidth - 4, 1), Rgb(SchemePalette::DarkBlue));
+        },
+        QStringLiteral("not"));
+    item(
+        [&](int x0) {
+            painter.setPen(QPen(GuideColor, 1, Qt::DashLine));
+            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
+        },
+        QStringLiteral("R_max"));
+    item(
+        [&](int x0) {
+            painter.setPen(QPen(GuideColor, 1, Qt::DotLine));
+            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
+        },
+        QStringLiteral("R_min"));
+    item(
+        [&](int x0) {
+            painter.setPen(Rgb(SchemePalette::DimGreen));
+            painter.drawLine(x0 + LegendSampleWidth / 2, 2, x0 + LegendSampleWidth / 2, LegendHeight - 3);
+        },
+        QStringLiteral("trained"));
 }
 
 void HistoryChart::paintEvent(QPaintEvent *)
@@ -366,7 +379,8 @@ void HistoryChart::paintEvent(QPaintEvent *)
     const QString lastText = QString::number(lastShown);
     const QFontMetrics axisMetrics(font());
     if (lastShown > m_view.FirstVisible()
-        && lastEnd - axis.left() >= axisMetrics.horizontalAdvance(firstText) + axisMetrics.horizontalAdvance(lastText) + LegendSpacing)
+        && lastEnd - axis.left()
+               >= axisMetrics.horizontalAdvance(firstText) + axisMetrics.horizontalAdvance(lastText) + LegendSpacing)
         painter.drawText(QRect(axis.left(), axis.top(), lastEnd - axis.left(), axis.height()),
                          Qt::AlignRight | Qt::AlignBottom, lastText);
 }
@@ -408,8 +422,8 @@ void HistoryChart::wheelEvent(QWheelEvent *event)
     if (event->modifiers() & Qt::ControlModifier) {
         m_view.ZoomBy(-notches, columnAt(event->position().toPoint().x()));
     } else {
-        const int64_t framesPerNotch
-            = std::max<int64_t>(1, WheelScrollColumns * m_view.FramesPerColumn() / m_view.ColumnsPerFrame());
+        const int64_t framesPerNotch =
+            std::max<int64_t>(1, WheelScrollColumns * m_view.FramesPerColumn() / m_view.ColumnsPerFrame());
         m_view.ScrollBy(-notches * framesPerNotch);
     }
     changedByUser();

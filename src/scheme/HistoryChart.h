@@ -35,9 +35,9 @@ public:
     const HistoryView &view() const { return m_view; }
 
     // Pixel geometry, for the page and tests.
-    QRect plotArea() const;     // all the columns, from the R panel to the Ob row
+    QRect plotArea() const;      // all the columns, from the R panel to the Ob row
     QRect thresholdArea() const; // the R panel, from 1 at the top to 0 at the bottom
-    QRect countArea() const;    // the N and Z panel
+    QRect countArea() const;     // the N and Z panel
     QRect swRow() const;
     QRect obRow() const;
     // The row of the R panel where `value` (0..1) is drawn.

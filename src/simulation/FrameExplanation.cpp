@@ -91,9 +91,8 @@ QString TrainingSentence(const FrameRecord &record, const SimulationParameters &
                    .arg(p.M)
                    .arg(record.Z);
     else
-        text = QStringLiteral("N > M = %1: trained, so this firing counts (c=1) and Z becomes %2.")
-                   .arg(p.M)
-                   .arg(record.Z);
+        text =
+            QStringLiteral("N > M = %1: trained, so this firing counts (c=1) and Z becomes %2.").arg(p.M).arg(record.Z);
     if (record.has(FrameRecord::Swf))
         text += QStringLiteral(" Z = %1 > L = %2, so Swf=1.").arg(record.Z).arg(p.L);
     else
@@ -120,8 +119,8 @@ QString LatchSentence(const FrameRecord &record, bool obBefore)
 QString ExplainFrame(const FrameRecord &record, int64_t frame, bool obBefore, const SimulationParameters &parameters,
                      const QString &decimalSeparator)
 {
-    return QStringLiteral("Frame %1: ").arg(frame) + ThresholdSentence(record, parameters, decimalSeparator)
-           + u' ' + TrainingSentence(record, parameters) + u' ' + LatchSentence(record, obBefore);
+    return QStringLiteral("Frame %1: ").arg(frame) + ThresholdSentence(record, parameters, decimalSeparator) + u' '
+           + TrainingSentence(record, parameters) + u' ' + LatchSentence(record, obBefore);
 }
 
 QString ExplainFrame(const RunHistory &history, int64_t index, const QString &decimalSeparator)

@@ -56,8 +56,8 @@ void FrameHistory::Append(const FrameRecord &record)
     Block &block = chunk.Blocks[offset / BlockFrames];
     const bool fired = record.has(FrameRecord::B);
     if (offset % BlockFrames == 0) {
-        block = {record.R, record.R, fired ? OnesBit(record) : 0u, fired ? 0u : OnesBit(record), record.Flags,
-                 record.Flags};
+        block = {record.R,     record.R,    fired ? OnesBit(record) : 0u, fired ? 0u : OnesBit(record),
+                 record.Flags, record.Flags};
     } else {
         block.RLow = std::min(block.RLow, record.R);
         block.RHigh = std::max(block.RHigh, record.R);

@@ -132,8 +132,8 @@ void WriteHeader(CsvWriter &csv, const RunHistory &history, const CsvProgram &pr
     csv.number(history.Frames().Dropped());
     csv.endRecord();
 
-    for (const char *name : {"frame", "inputs", "ones", "fraction", "R", "b", "N", "trained", "c", "Z", "Swf", "Sw",
-                             "Ob"})
+    for (const char *name :
+         {"frame", "inputs", "ones", "fraction", "R", "b", "N", "trained", "c", "Z", "Swf", "Sw", "Ob"})
         csv.word(name);
     csv.endRecord();
 }

@@ -224,7 +224,7 @@ void BM_HistoryPageRefresh(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HistoryPageRefresh)
-    ->ArgNames({"frames", "part"})
+    ->ArgNames({"frames", "refreshed"})
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Args({1000, 2})

@@ -1,12 +1,63 @@
+#include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "TPagesDlg.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+const QString Description = QStringLiteral(VELMORA_SUMMARY);
+
+void Write(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+QStringList Arguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
     // The application title: the window has no caption of its own and shows it.
-    QApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+
+    // Help, version and a refused argument are answered before any display
+    // is needed.
+    const QStringList arguments = Arguments(argc, argv);
+    const CommandLineRequest request = ReadCommandLine(arguments, Description);
+    switch (request.action) {
+    case CommandLineRequest::Action::ShowHelp:
+    case CommandLineRequest::Action::ShowVersion:
+        Write(stdout, request.text);
+        return 0;
+    case CommandLineRequest::Action::Refuse:
+        Write(stderr, request.text);
+        return 1;
+    case CommandLineRequest::Action::Start:
+        break;
+    }
+
+    const DisplayCheck display = CheckDisplay();
+    if (!display.reachable) {
+        Write(stderr, QStringLiteral("%1: %2\n").arg(ProgramName(arguments), display.problem));
+        return 1;
+    }
+    // Qt would try the unreachable ones first and warn about each.
+    if (!display.platforms.isEmpty())
+        qputenv("QT_QPA_PLATFORM", display.platforms);
+
+    QApplication application(argc, argv);
     // Matches the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
 

@@ -1,0 +1,117 @@
+#include "DisplayCheck.h"
+
+#include <QList>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <wayland-client.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr char DefaultWaylandDisplay[] = "wayland-0";
+
+QList<QByteArray> RequestedPlatforms(bool &fromEnvironment)
+{
+    const QByteArray requested = qgetenv("QT_QPA_PLATFORM");
+    fromEnvironment = !requested.isEmpty();
+    if (fromEnvironment)
+        return requested.split(';');
+    // Qt's own order on Linux: Wayland first in a Wayland session, then X11.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return {"wayland", "xcb"};
+    return {"xcb"};
+}
+
+// The plugin's name without its options ("xcb:option=value" -> "xcb").
+QByteArray PluginName(const QByteArray &platform)
+{
+    const qsizetype colon = platform.indexOf(':');
+    return (colon < 0 ? platform : platform.left(colon)).trimmed();
+}
+
+// Empty when the X server named by DISPLAY accepts a connection, else why not.
+QString X11Problem()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("DISPLAY is not set");
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    return failed ? QStringLiteral("the X11 display \"%1\" cannot be opened").arg(QString::fromLocal8Bit(display))
+                  : QString();
+}
+
+// Empty when the Wayland compositor accepts a connection, else why not.
+QString WaylandProblem()
+{
+    // A socket handed over by the compositor can be used only once: it is
+    // left for Qt.
+    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+        return {};
+    QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    if (name.isEmpty())
+        name = DefaultWaylandDisplay;
+    const QString quoted = QStringLiteral("\"%1\"").arg(QString::fromLocal8Bit(name));
+    // Checked here, as the library would otherwise write a message of its own.
+    if (!name.startsWith('/') && !qgetenv("XDG_RUNTIME_DIR").startsWith('/'))
+        return QStringLiteral("the Wayland display %1 cannot be found: XDG_RUNTIME_DIR is not set to a directory")
+            .arg(quoted);
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display)
+        return QStringLiteral("the Wayland display %1 cannot be opened").arg(quoted);
+    wl_display_disconnect(display);
+    return {};
+}
+
+QString Problem(const QByteArray &plugin)
+{
+    if (plugin == "xcb")
+        return X11Problem();
+    if (plugin.startsWith("wayland"))
+        return WaylandProblem();
+    return {};
+}
+
+} // namespace
+
+DisplayCheck CheckDisplay()
+{
+    bool fromEnvironment = false;
+    const QList<QByteArray> requested = RequestedPlatforms(fromEnvironment);
+
+    // Qt takes the first platform that connects, so the check stops there
+    // too: the ones after it are left untried (in a GNOME session, a
+    // connection to DISPLAY would start Xwayland for nothing).
+    QStringList problems;
+    DisplayCheck check;
+    for (qsizetype i = 0; i < requested.size(); ++i) {
+        const QByteArray plugin = PluginName(requested[i]);
+        if (plugin.isEmpty())
+            continue;
+        const QString problem = Problem(plugin);
+        if (problem.isEmpty()) {
+            check.reachable = true;
+            if (!problems.isEmpty())
+                check.platforms = requested.mid(i).join(';');
+            return check;
+        }
+        if (!problems.contains(problem))
+            problems << problem;
+    }
+
+    QString why;
+    if (problems.isEmpty())
+        why = QStringLiteral("QT_QPA_PLATFORM names no platform");
+    else if (!fromEnvironment && !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        why = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    else if (fromEnvironment)
+        why = QStringLiteral("QT_QPA_PLATFORM is \"%1\": %2")
+                  .arg(QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM")), problems.join(QStringLiteral("; ")));
+    else
+        why = problems.join(QStringLiteral("; "));
+    check.problem =
+        QStringLiteral("no display could be opened (%1); set DISPLAY for X11 or WAYLAND_DISPLAY for Wayland").arg(why);
+    return check;
+}

@@ -1,6 +1,7 @@
 # Run with cmake -P: installs the build tree BUILD_DIR with prefix /usr into
 # STAGE_DIR (as DESTDIR) and checks the installed layout.
-foreach(var BUILD_DIR STAGE_DIR APP_ID PROJECT_VERSION BINDIR DATADIR)
+# MANPAGE is the built manual page, empty when none was made.
+foreach(var BUILD_DIR STAGE_DIR APP_ID PROJECT_VERSION BINDIR DATADIR MANDIR)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "check-install.cmake: ${var} is not set")
     endif()
@@ -64,6 +65,27 @@ foreach(needle
         string(APPEND failures "  metainfo lacks: ${needle}\n")
     endif()
 endforeach()
+
+# The manual page, where help2man made one, is velmora(1), named after the
+# command, and lists both options.
+if(MANPAGE)
+    set(manpage "${root}/${MANDIR}/man1/velmora.1.gz")
+    if(NOT EXISTS "${manpage}")
+        string(APPEND failures "  missing: ${manpage}\n")
+    else()
+        execute_process(COMMAND gzip -dc "${manpage}" OUTPUT_VARIABLE page RESULT_VARIABLE gzip_result)
+        if(NOT gzip_result EQUAL 0)
+            string(APPEND failures "  manual page is not gzip data\n")
+        endif()
+        foreach(needle ".TH VELMORA \"1\"" ".SH NAME\nvelmora \\-" "\\-\\-help" "\\-\\-version"
+                       "WAYLAND_DISPLAY")
+            string(FIND "${page}" "${needle}" at)
+            if(at EQUAL -1)
+                string(APPEND failures "  manual page lacks: ${needle}\n")
+            endif()
+        endforeach()
+    endif()
+endif()
 
 # The icon is an SVG document.
 file(READ "${icon}" svg LIMIT 400)

@@ -147,7 +147,7 @@ void TestCommandLine::answers_data()
                                         "Options:\n"
                                         "  -h, --help     Displays help on commandline options.\n"
                                         "  -v, --version  Displays version information.\n");
-    const QString version = QStringLiteral("Velmora_1 1.0.0\n");
+    const QString version = QStringLiteral("Velmora_1 " VELMORA_VERSION "\n");
     auto refusal = [](const char *reason) {
         return QStringLiteral("velmora: %1\nTry 'velmora --help' for more information.\n").arg(QLatin1String(reason));
     };

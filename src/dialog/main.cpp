@@ -28,7 +28,7 @@ QStringList Arguments(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    // The application title: the window has no caption of its own and shows it.
+    // The application title, shown in the window's title bar.
     QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
 
@@ -62,6 +62,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
 
     TPagesDlg dialog;
+    // The window has no caption of its own. X11 window managers then show
+    // the application title, which Qt hands them; the title bar that Qt
+    // draws itself on Wayland (under GNOME or Weston) shows only the window's
+    // own title.
+    dialog.setWindowTitle(QCoreApplication::applicationName());
     dialog.show();
     dialog.activateWindow();
     return application.exec();

@@ -1,6 +1,7 @@
 #include "SchemePaintBox.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
@@ -95,15 +96,25 @@ void SchemePaintBox::watchWindow()
     if (m_watchedWindow)
         m_watchedWindow->removeEventFilter(this);
     m_watchedWindow = window;
+    m_windowExposed = window && window->isExposed();
+    m_windowSystemKeepsContent = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     if (window)
         window->installEventFilter(this);
 }
 
 bool SchemePaintBox::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window uncovered or shown again: the system asks for a repaint.
-    if (watched == m_watchedWindow && event->type() == QEvent::Expose && m_watchedWindow->isExposed()
-        && isVisible())
-        requestPlatformPaint();
+    if (watched == m_watchedWindow && event->type() == QEvent::Expose) {
+        const bool wasExposed = m_windowExposed;
+        m_windowExposed = m_watchedWindow->isExposed();
+        // The window uncovered or shown again: the system asks for a repaint.
+        // A Wayland compositor keeps what the window shows and never uncovers
+        // it; there Qt exposes a window that is already exposed after each
+        // change of its state (it gains or loses the focus), which asks for
+        // nothing.
+        const bool uncovered = wasExposed && !m_windowSystemKeepsContent;
+        if (m_windowExposed && isVisible() && (!wasExposed || uncovered))
+            requestPlatformPaint();
+    }
     return QWidget::eventFilter(watched, event);
 }

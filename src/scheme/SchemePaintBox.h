@@ -11,8 +11,9 @@ class QWindow;
 // The paint box of the scheme. It keeps a persistent canvas image, so that
 // what the program draws outside a paint (a redraw from a Run, every frame)
 // stays on screen. A platform paint (the box shown, resized, or its window
-// exposed) resets the canvas font and brush to the box's own, fills the box
-// with the panel's background and emits paint(), whose handler redraws.
+// exposed where the window system lost what it showed) resets the canvas
+// font and brush to the box's own, fills the box with the panel's
+// background and emits paint(), whose handler redraws.
 // The program's own update() calls only show the image as it stands.
 class SchemePaintBox : public QWidget {
     Q_OBJECT
@@ -51,4 +52,6 @@ private:
     SchemeCanvas m_canvas;
     bool m_platformPaintDue = true;
     QPointer<QWindow> m_watchedWindow;
+    bool m_windowExposed = false;
+    bool m_windowSystemKeepsContent = false;
 };

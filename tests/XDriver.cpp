@@ -135,6 +135,13 @@ void XDriver::wheel(QPoint screenPosition, int notches)
     XSync(d, False);
 }
 
+void XDriver::movePointer(QPoint screenPosition)
+{
+    Display *d = display(m_display);
+    XTestFakeMotionEvent(d, -1, screenPosition.x(), screenPosition.y(), CurrentTime);
+    XSync(d, False);
+}
+
 void XDriver::requestClose(Window window)
 {
     Display *d = display(m_display);

@@ -35,6 +35,7 @@ public:
     // Turns the mouse wheel at a point by whole notches: up (away from the
     // user) for positive counts.
     void wheel(QPoint screenPosition, int notches);
+    void movePointer(QPoint screenPosition);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(Window window);
 

@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 300
 # Every optional part is required here, so that `make test` runs every kind of
 # test and a missing tool stops the build instead of leaving tests out. A plain
 # `cmake -S . -B <dir>` adds each part only when its tools are found.
-OPTIONAL_PARTS ?= -DVELMORA_XVFB_TESTS=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCH=ON
+OPTIONAL_PARTS ?= -DVELMORA_XVFB_TESTS=ON -DVELMORA_WAYLAND_TESTS=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCH=ON
 
 .PHONY: run test bench fuzz build sanitize-build configure deps clean
 

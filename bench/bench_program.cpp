@@ -21,6 +21,7 @@
 #include "FirstPaintProbe.h"
 #include "ProcessFigures.h"
 
+#include "DisplayCheck.h"
 #include "TPagesDlg.h"
 
 #include <QApplication>
@@ -272,8 +273,16 @@ int RateChild(int argc, char **argv)
 // The start of src/dialog/main.cpp, step for step; keep the two alike.
 int ChildMain(int argc, char **argv, const std::string &mode)
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    DisplayCheck display = CheckDisplay();
+    if (!display.reachable) {
+        std::fprintf(stderr, "bench_program: %s\n", qPrintable(display.problem));
+        return 64;
+    }
+    if (!display.platforms.isEmpty())
+        qputenv("QT_QPA_PLATFORM", display.platforms);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    display.connection.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
     ReportFigure("app_ready_ns", MonotonicNs());
     if (mode == "startup")

@@ -31,20 +31,22 @@ QByteArray PluginName(const QByteArray &platform)
 }
 
 // Empty when the X server named by DISPLAY accepts a connection, else why not.
-QString X11Problem()
+QString X11Problem(std::shared_ptr<void> &opened)
 {
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())
         return QStringLiteral("DISPLAY is not set");
     xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    return failed ? QStringLiteral("the X11 display \"%1\" cannot be opened").arg(QString::fromLocal8Bit(display))
-                  : QString();
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return QStringLiteral("the X11 display \"%1\" cannot be opened").arg(QString::fromLocal8Bit(display));
+    }
+    opened = std::shared_ptr<void>(connection, [](void *c) { xcb_disconnect(static_cast<xcb_connection_t *>(c)); });
+    return {};
 }
 
 // Empty when the Wayland compositor accepts a connection, else why not.
-QString WaylandProblem()
+QString WaylandProblem(std::shared_ptr<void> &opened)
 {
     // A socket handed over by the compositor can be used only once: it is
     // left for Qt.
@@ -61,16 +63,16 @@ QString WaylandProblem()
     wl_display *display = wl_display_connect(nullptr);
     if (!display)
         return QStringLiteral("the Wayland display %1 cannot be opened").arg(quoted);
-    wl_display_disconnect(display);
+    opened = std::shared_ptr<void>(display, [](void *d) { wl_display_disconnect(static_cast<wl_display *>(d)); });
     return {};
 }
 
-QString Problem(const QByteArray &plugin)
+QString Problem(const QByteArray &plugin, std::shared_ptr<void> &opened)
 {
     if (plugin == "xcb")
-        return X11Problem();
+        return X11Problem(opened);
     if (plugin.startsWith("wayland"))
-        return WaylandProblem();
+        return WaylandProblem(opened);
     return {};
 }
 
@@ -90,7 +92,7 @@ DisplayCheck CheckDisplay()
         const QByteArray plugin = PluginName(requested[i]);
         if (plugin.isEmpty())
             continue;
-        const QString problem = Problem(plugin);
+        const QString problem = Problem(plugin, check.connection);
         if (problem.isEmpty()) {
             check.reachable = true;
             if (!problems.isEmpty())

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // Whether Qt will be able to open a display, found out before the
 // application object is made: Qt ends the process with an abort when no
 // platform plugin can connect.
@@ -20,6 +22,10 @@ struct DisplayCheck {
     QByteArray platforms;
     // One line for the user when nothing is reachable.
     QString problem;
+    // The connection that answered, to be let go once the application
+    // object has its own: an X server whose last client leaves resets
+    // itself and refuses connections meanwhile (a bare Xvfb, a kiosk).
+    std::shared_ptr<void> connection;
 };
 
 DisplayCheck CheckDisplay();

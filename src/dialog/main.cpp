@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
         break;
     }
 
-    const DisplayCheck display = CheckDisplay();
+    DisplayCheck display = CheckDisplay();
     if (!display.reachable) {
         Write(stderr, QStringLiteral("%1: %2\n").arg(ProgramName(arguments), display.problem));
         return 1;
@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", display.platforms);
 
     QApplication application(argc, argv);
+    display.connection.reset(); // Qt has its own now
     // Matches the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
 

@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <limits>
+#include <string_view>
+
 using namespace SchemePalette;
 
 namespace {
@@ -52,6 +55,77 @@ struct Drawn {
     QList<CanvasText> texts;
 };
 
+// The neuron's state in which the scheme's texts are looked at.
+// Fresh: before any run. LongRun: five-digit counts, nothing firing.
+// Saturated: every signal 1 and the counts at their limit.
+enum class TextState { Fresh, LongRun, Saturated };
+
+// The state's neuron for n inputs and counters of m and l cells.
+void setUpState(SimState &state, TextState kind, int n, int m, int l)
+{
+    state = SimState{};
+    if (kind == TextState::Fresh)
+        return;
+    state.Neuron = std::make_unique<SimpleNeuron>(n, m, l, 0.70f, 0.75f);
+    SimpleNeuron &neuron = *state.Neuron;
+    neuron.B = neuron.C = neuron.Swf = kind != TextState::LongRun;
+    state.Sw = kind != TextState::LongRun;
+    state.Ob = kind == TextState::LongRun ? 0 : 1;
+    const bool longRun = kind == TextState::LongRun;
+    neuron.N = longRun ? 12345 : std::numeric_limits<int32_t>::max();
+    neuron.Z = longRun ? 67890 : std::numeric_limits<int32_t>::max();
+}
+
+bool isLine(QRgb pixel)
+{
+    return pixel == DarkBlue || pixel == Black;
+}
+
+// Checks one drawing with texts against the same drawing without them: no
+// text changes a pixel of a line, and no pixel of a text's glyphs comes
+// within one pixel of a line. Returns the first fault found, or nothing.
+QString textFault(const QImage &withTexts, const QImage &withoutTexts, const QList<CanvasText> &texts)
+{
+    const QRect canvas = withTexts.rect();
+    auto lineAt = [&](int x, int y) {
+        return canvas.contains(x, y) && isLine(reinterpret_cast<const QRgb *>(withoutTexts.constScanLine(y))[x]);
+    };
+    for (const CanvasText &text : texts) {
+        int glyphPixels = 0;
+        const QRect around = text.area.adjusted(-3, -3, 3, 3).intersected(canvas);
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            const QRgb *nowRow = reinterpret_cast<const QRgb *>(withTexts.constScanLine(y));
+            const QRgb *beforeRow = reinterpret_cast<const QRgb *>(withoutTexts.constScanLine(y));
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QRgb now = nowRow[x];
+                const QRgb before = beforeRow[x];
+                if (now == before)
+                    continue;
+                auto where = [&] {
+                    return QStringLiteral("\"%1\" at (%2, %3): pixel (%4, %5)")
+                        .arg(text.text)
+                        .arg(text.position.x())
+                        .arg(text.position.y())
+                        .arg(x)
+                        .arg(y);
+                };
+                if (isLine(before))
+                    return where() + QStringLiteral(" of a line covered");
+                if (now == text.background.rgb())
+                    continue;
+                ++glyphPixels;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (lineAt(x + dx, y + dy))
+                            return where() + QStringLiteral(" of a glyph touches a line");
+            }
+        }
+        if (glyphPixels == 0 && !text.text.isEmpty())
+            return QStringLiteral("\"%1\" left no glyphs").arg(text.text);
+    }
+    return {};
+}
+
 } // namespace
 
 class TestScheme : public QObject {
@@ -68,6 +142,8 @@ private slots:
     void textsWithNeuron();
     void substitutesDesignedCounts();
     void beepsForLatchedOutput();
+    void textsKeepClearOfLines_data();
+    void textsKeepClearOfLines();
 };
 
 void TestScheme::shapes_data()
@@ -324,6 +400,66 @@ void TestScheme::beepsForLatchedOutput()
     drawn.state.Ob = 0;
     drawn.draw();
     QCOMPARE(drawn.beeper.count, 2);
+}
+
+void TestScheme::textsKeepClearOfLines_data()
+{
+    QTest::addColumn<QString>("family"); // the canvas font, at the scheme's 8 points
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("m");
+    // "MS Sans Serif" is what the paint box asks for: on Linux the system's
+    // sans-serif (DejaVu Sans on Debian), with every n. Liberation Sans has
+    // Arial's widths and Nimbus Sans a taller line: for the smallest and the
+    // largest n. Each row goes through every L.
+    for (const char *family : {"MS Sans Serif", "Liberation Sans", "Nimbus Sans"}) {
+        const bool everyN = family == std::string_view("MS Sans Serif");
+        for (int n = 2; n <= 11; n += everyN ? 1 : 9)
+            for (int m = 1; m <= 20; ++m)
+                QTest::addRow("%s, n=%d, M=%d", family, n, m) << QString::fromLatin1(family) << n << m;
+    }
+}
+
+void TestScheme::textsKeepClearOfLines()
+{
+    QFETCH(QString, family);
+    QFETCH(int, n);
+    QFETCH(int, m);
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+
+    // The same scheme drawn twice, with and without its texts.
+    QImage drawings[2];
+    std::unique_ptr<SchemeCanvas> canvases[2];
+    for (int withTexts = 0; withTexts < 2; ++withTexts) {
+        drawings[withTexts] = QImage(BoxWidth, BoxHeight, QImage::Format_RGB32);
+        canvases[withTexts] = std::make_unique<SchemeCanvas>(&drawings[withTexts]);
+        canvases[withTexts]->setDrawsTexts(withTexts == 1);
+    }
+    for (int l = 1; l <= 20; ++l) {
+        for (TextState kind : {TextState::Fresh, TextState::LongRun, TextState::Saturated}) {
+            QList<CanvasText> texts;
+            for (int withTexts = 0; withTexts < 2; ++withTexts) {
+                SimulationParameters parameters = designedParameters();
+                parameters.InputCount = n;
+                parameters.M = m;
+                parameters.L = l;
+                SimState state;
+                setUpState(state, kind, n, m, l);
+                CountingBeeper beeper;
+                Scheme scheme(parameters, state, beeper);
+                SchemeCanvas &canvas = *canvases[withTexts];
+                canvas.Clear(QColor(ButtonFace));
+                canvas.setFont(font);
+                canvas.setFontColor(QColor(Black));
+                canvas.setBrushColor(QColor(ButtonFace));
+                canvas.setTextLog(withTexts ? &texts : nullptr);
+                scheme.drawWhole(canvas, BoxWidth, BoxHeight, QColor(ButtonFace));
+                canvas.flush();
+            }
+            const QString fault = textFault(drawings[1], drawings[0], texts);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("L=%1, state %2: %3").arg(l).arg(int(kind)).arg(fault)));
+        }
+    }
 }
 
 QTEST_MAIN(TestScheme)

@@ -157,7 +157,14 @@ void TestSchemeCanvas::textOnOpaqueBrush()
     }
     QVERIFY(textPixels > 10);
     QCOMPARE(log.size(), 1);
-    QCOMPARE(log.first(), (CanvasText{{3, 2}, QStringLiteral("N=0"), QColor(Pen), QColor(Brush)}));
+    const CanvasText &logged = log.first();
+    QCOMPARE(logged.position, QPoint(3, 2));
+    QCOMPARE(logged.text, QStringLiteral("N=0"));
+    QCOMPARE(logged.color, QColor(Pen));
+    QCOMPARE(logged.background, QColor(Brush));
+    // Clear of any line: the background is the text's box at its corner.
+    const QFontMetrics metrics(canvas.font());
+    QCOMPARE(logged.area, QRect(3, 2, metrics.horizontalAdvance(QStringLiteral("N=0")), metrics.height()));
 }
 
 void TestSchemeCanvas::highDensityImage()

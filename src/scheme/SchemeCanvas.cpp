@@ -1,12 +1,15 @@
 #include "SchemeCanvas.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QPolygon>
 #include <QRect>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -32,6 +35,10 @@ void SchemeCanvas::setImage(QImage *image)
     m_image = image;
     m_scale = image ? image->devicePixelRatio() : 1.0;
     m_textMetrics.reset();
+    const QSize logical = image ? QSize(static_cast<int>(std::ceil(image->width() / m_scale)),
+                                        static_cast<int>(std::ceil(image->height() / m_scale)))
+                                : QSize();
+    m_lines.reset(logical);
 }
 
 void SchemeCanvas::flush()
@@ -66,8 +73,42 @@ void SchemeCanvas::prepareTextFont()
     if (m_scale <= 1.0)
         m_textFont.setStyleStrategy(QFont::StyleStrategy(m_textFont.styleStrategy() | QFont::NoAntialias));
     m_textMetrics.emplace(m_textFont, m_image);
+    m_textPixels = m_textFont.pixelSize() > 0 ? m_textFont.pixelSize() : QFontInfo(m_textFont).pixelSize();
     m_textWidths.clear();
+    m_smallerMetrics.clear();
     m_painterHasTextFont = false;
+}
+
+const QFontMetrics &SchemeCanvas::metricsAt(int pixelSize)
+{
+    if (pixelSize == m_textPixels)
+        return *m_textMetrics;
+    auto found = m_smallerMetrics.constFind(pixelSize);
+    if (found == m_smallerMetrics.constEnd()) {
+        QFont font = m_textFont;
+        font.setPixelSize(pixelSize);
+        found = m_smallerMetrics.insert(pixelSize, QFontMetrics(font, m_image));
+    }
+    return *found;
+}
+
+int SchemeCanvas::textWidth(const QString &text)
+{
+    auto width = m_textWidths.constFind(text);
+    if (width == m_textWidths.constEnd()) {
+        // Counts make ever new texts ("N=1234"): keep the cache small.
+        if (m_textWidths.size() >= MaxCachedWidths)
+            m_textWidths.clear();
+        width = m_textWidths.insert(text, m_textMetrics->horizontalAdvance(text));
+    }
+    return *width;
+}
+
+void SchemeCanvas::markStroke(int x1, int y1, int x2, int y2)
+{
+    const int start = -(m_penWidth / 2);
+    m_lines.mark(QRect(QPoint(std::min(x1, x2) + start, std::min(y1, y2) + start),
+                       QPoint(std::max(x1, x2) + start + m_penWidth - 1, std::max(y1, y2) + start + m_penWidth - 1)));
 }
 
 QPainter &SchemeCanvas::devicePainter()
@@ -137,6 +178,10 @@ void SchemeCanvas::Rectangle(int x1, int y1, int x2, int y2)
     fillDevice(right0, top0, right1, bottom1, m_penColor);
     fillDevice(left0, top0, right1, top1, m_penColor);
     fillDevice(left0, bottom0, right1, bottom1, m_penColor);
+    markStroke(x1, y1, x1, y2 - 1);
+    markStroke(x2 - 1, y1, x2 - 1, y2 - 1);
+    markStroke(x1, y1, x2 - 1, y1);
+    markStroke(x1, y2 - 1, x2 - 1, y2 - 1);
 }
 
 void SchemeCanvas::FillRect(int x1, int y1, int x2, int y2)
@@ -146,6 +191,7 @@ void SchemeCanvas::FillRect(int x1, int y1, int x2, int y2)
     if (y2 < y1)
         std::swap(y1, y2);
     fillDevice(toDevice(x1), toDevice(y1), toDevice(x2), toDevice(y2), m_brushColor);
+    m_lines.clear(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
 }
 
 void SchemeCanvas::Ellipse(int x1, int y1, int x2, int y2)
@@ -156,6 +202,7 @@ void SchemeCanvas::Ellipse(int x1, int y1, int x2, int y2)
         std::swap(y1, y2);
     if (x2 == x1 || y2 == y1 || !m_image)
         return;
+    m_lines.mark(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
 
     // Device pixels whose centres lie inside the inscribed ellipse; those
     // within the pen's width of its edge take the pen colour.
@@ -192,6 +239,8 @@ void SchemeCanvas::Polygon(const QList<QPoint> &points)
 {
     if (points.size() < 2 || !m_image)
         return;
+    const QRect bounds = QPolygon(points).boundingRect();
+    markStroke(bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
 
     // Fill: device pixels whose centres lie inside (even-odd rule), with the
     // vertices at the centres of their logical pixels.
@@ -259,6 +308,8 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
                 ++from;
         }
         fillDevice(toDevice(from), first, toDevice(to), last, m_penColor);
+        if (to > from)
+            markStroke(from, y1, to - 1, y1);
         return;
     }
     if (x1 == x2) {
@@ -272,6 +323,8 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
                 ++from;
         }
         fillDevice(first, toDevice(from), last, toDevice(to), m_penColor);
+        if (to > from)
+            markStroke(x1, from, x1, to - 1);
         return;
     }
 
@@ -292,6 +345,7 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
         strokeSpan(x, col0, col1);
         strokeSpan(y, row0, row1);
         fillDevice(col0, row0, col1, row1, m_penColor);
+        markStroke(x, y, x, y);
         if (atEnd)
             break;
         const int doubled = 2 * error;
@@ -308,26 +362,120 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
 
 void SchemeCanvas::TextOut(int x, int y, const QString &text)
 {
-    if (m_textLog)
-        m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor});
-    if (!m_image)
+    if (!m_image) {
+        if (m_textLog)
+            m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor, QRect()});
         return;
+    }
     prepareTextFont();
+    const TextPlacement place = placeText(x, y, text);
+    if (m_textLog)
+        m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor, place.background});
+    if (!m_drawsTexts)
+        return;
+
     QPainter &painter = logicalPainter();
-    if (!m_painterHasTextFont) {
-        painter.setFont(m_textFont);
-        m_painterHasTextFont = true;
+    if (place.atCorner) {
+        if (!m_painterHasTextFont) {
+            painter.setFont(m_textFont);
+            m_painterHasTextFont = true;
+        }
+        painter.fillRect(place.background, m_brushColor);
+        painter.setPen(m_fontColor);
+        painter.drawText(x, y + m_textMetrics->ascent(), text);
+        return;
     }
-    auto width = m_textWidths.constFind(text);
-    if (width == m_textWidths.constEnd()) {
-        // Counts make ever new texts ("N=1234"): keep the cache small.
-        if (m_textWidths.size() >= MaxCachedWidths)
-            m_textWidths.clear();
-        width = m_textWidths.insert(text, m_textMetrics->horizontalAdvance(text));
-    }
-    painter.fillRect(QRect(x, y, *width, m_textMetrics->height()), m_brushColor);
+
+    QFont font = m_textFont;
+    if (place.pixelSize != m_textPixels)
+        font.setPixelSize(place.pixelSize);
+    painter.setFont(font);
+    m_painterHasTextFont = place.pixelSize == m_textPixels;
+    painter.fillRect(place.background, m_brushColor);
+    painter.save();
+    painter.setClipRect(place.glyphArea);
     painter.setPen(m_fontColor);
-    painter.drawText(x, y + m_textMetrics->ascent(), text);
+    painter.drawText(place.x, y + metricsAt(place.pixelSize).ascent(), text);
+    painter.restore();
+}
+
+SchemeCanvas::TextPlacement SchemeCanvas::placeText(int x, int y, const QString &text)
+{
+    const int width = textWidth(text);
+    const QRect box(x, y, width, m_textMetrics->height());
+    const QRect canvas(QPoint(0, 0), m_lines.size());
+    TextPlacement place{x, m_textPixels, box, box, true};
+    if (canvas.contains(box) && !m_lines.anyIn(box.adjusted(-TextGap, -TextGap, TextGap, TextGap)))
+        return place;
+
+    place.atCorner = false;
+    for (int pixels = m_textPixels;; --pixels) {
+        const QFontMetrics &metrics = metricsAt(pixels);
+        const int advance = metrics.horizontalAdvance(text);
+        const QRect ink = metrics.tightBoundingRect(text).translated(x, y + metrics.ascent());
+        // The columns the text reaches (its box and its glyphs) and the rows
+        // that must stay clear of lines: the glyphs' rows and a gap around.
+        const int left = std::min(x, ink.left());
+        const int right = std::max(x + advance - 1, ink.right());
+        const int clearTop = ink.top() - TextGap;
+        const int clearBottom = ink.bottom() + TextGap;
+        auto columnsFree = [&](int from, int to) {
+            return from >= canvas.left() && to <= canvas.right()
+                   && !m_lines.anyIn(QRect(QPoint(from - TextGap, clearTop), QPoint(to + TextGap, clearBottom)));
+        };
+
+        // The smallest move along the row that clears the lines: a few
+        // pixels at most, or at the smallest size as far as it takes.
+        const bool smallest = pixels <= MinTextPixels;
+        const int reach = smallest ? canvas.width() : MaxTextShift;
+        std::optional<int> shift;
+        for (int distance = 0; distance <= reach && !shift; ++distance) {
+            for (int candidate : {distance, -distance}) {
+                if (columnsFree(left + candidate, right + candidate)) {
+                    shift = candidate;
+                    break;
+                }
+            }
+        }
+        if (!shift && !smallest)
+            continue;
+
+        int glyphLeft = left;
+        int glyphRight = right;
+        if (shift) {
+            glyphLeft += *shift;
+            glyphRight += *shift;
+        } else {
+            // Even the smallest size does not fit: the text is cut off where
+            // the free columns after its corner end.
+            while (glyphLeft <= left + MaxTextShift && !columnsFree(glyphLeft, glyphLeft))
+                ++glyphLeft;
+            glyphRight = glyphLeft - 1;
+            while (glyphRight < right && columnsFree(glyphLeft, glyphRight + 1))
+                ++glyphRight;
+        }
+        place.x = x + (shift ? *shift : glyphLeft - left);
+        place.pixelSize = pixels;
+        place.glyphArea = QRect(QPoint(glyphLeft, clearTop + TextGap), QPoint(glyphRight, clearBottom - TextGap));
+
+        // The background: the text's box, cut where it would cover or touch
+        // a line above or below the glyphs.
+        const int boxLeft = std::max(place.x, glyphLeft);
+        const int boxRight = std::min(place.x + advance - 1, glyphRight);
+        auto rowFree = [&](int row) {
+            return !m_lines.anyIn(
+                QRect(QPoint(boxLeft - TextGap, row - TextGap), QPoint(boxRight + TextGap, row + TextGap)));
+        };
+        int top = place.glyphArea.top();
+        int bottom = place.glyphArea.bottom();
+        while (top > y && rowFree(top - 1))
+            --top;
+        while (bottom < y + metrics.height() - 1 && rowFree(bottom + 1))
+            ++bottom;
+        place.background = QRect(QPoint(boxLeft, top), QPoint(boxRight, bottom)).intersected(canvas);
+        place.glyphArea = place.glyphArea.intersected(canvas);
+        return place;
+    }
 }
 
 void SchemeCanvas::Clear(QColor color)
@@ -335,4 +483,5 @@ void SchemeCanvas::Clear(QColor color)
     if (!m_image)
         return;
     devicePainter().fillRect(QRect(QPoint(0, 0), m_image->size()), color);
+    m_lines.clearAll();
 }

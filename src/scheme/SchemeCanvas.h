@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CanvasLineMap.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -8,16 +10,19 @@
 #include <QList>
 #include <QPainter>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <optional>
 
-// One text written on the canvas, as a text log keeps it.
+// One text written on the canvas, as a text log keeps it: where it was asked
+// for, and the area its opaque background covered.
 struct CanvasText {
     QPoint position;
     QString text;
     QColor color;
     QColor background;
+    QRect area;
     bool operator==(const CanvasText &) const = default;
 };
 
@@ -38,6 +43,10 @@ struct CanvasText {
 // Nothing is anti-aliased at a device pixel ratio of 1.
 class SchemeCanvas {
 public:
+    static constexpr int TextGap = 1;
+    static constexpr int MaxTextShift = 3;
+    static constexpr int MinTextPixels = 8;
+
     explicit SchemeCanvas(QImage *image = nullptr);
     ~SchemeCanvas();
     SchemeCanvas(const SchemeCanvas &) = delete;
@@ -77,8 +86,20 @@ public:
 
     // While set, every TextOut is also appended to `log` (for inspection).
     void setTextLog(QList<CanvasText> *log) { m_textLog = log; }
+    // Texts can be left out, to compare a drawing with and without them.
+    void setDrawsTexts(bool draws) { m_drawsTexts = draws; }
 
 private:
+    // Where a text goes: its left edge, the pixel size it is written in, the
+    // area of its background and the area its glyphs may cover.
+    struct TextPlacement {
+        int x = 0;
+        int pixelSize = 0;
+        QRect background;
+        QRect glyphArea;
+        bool atCorner = true;
+    };
+
     QPainter &devicePainter();
     QPainter &logicalPainter();
     int toDevice(int logical) const;
@@ -89,6 +110,11 @@ private:
     // The font as text is drawn with, its metrics and the widths of the texts
     // drawn so far, rebuilt when the font or the image changes.
     void prepareTextFont();
+    const QFontMetrics &metricsAt(int pixelSize);
+    int textWidth(const QString &text);
+    TextPlacement placeText(int x, int y, const QString &text);
+    // Marks a stroke of the pen's width over the centres (x1, y1)..(x2, y2).
+    void markStroke(int x1, int y1, int x2, int y2);
 
     QImage *m_image = nullptr;
     QPainter m_painter;
@@ -101,9 +127,13 @@ private:
     QFont m_font;
     QColor m_fontColor = Qt::black;
     QList<CanvasText> *m_textLog = nullptr;
+    bool m_drawsTexts = true;
+    CanvasLineMap m_lines;
 
     QFont m_textFont;
+    int m_textPixels = 0;
     std::optional<QFontMetrics> m_textMetrics;
     QHash<QString, int> m_textWidths;
+    QHash<int, QFontMetrics> m_smallerMetrics;
     bool m_painterHasTextFont = false;
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+// Which logical pixels of a canvas carry lines: strokes and shapes mark them,
+// fills that paint over them clear them. Texts look here to keep clear of the
+// drawing.
+class CanvasLineMap {
+public:
+    // All clear, for a canvas of `size` logical pixels.
+    void reset(QSize size);
+    void clearAll();
+
+    void mark(const QRect &area);
+    void clear(const QRect &area);
+
+    // Whether any pixel of `area` carries a line (outside the canvas: none).
+    bool anyIn(const QRect &area) const;
+
+    QSize size() const { return m_size; }
+
+private:
+    // `area` clipped to the canvas.
+    QRect clipped(const QRect &area) const;
+    void fill(const QRect &area, uint8_t value);
+
+    QSize m_size;
+    std::vector<uint8_t> m_cells;
+};

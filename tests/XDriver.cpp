@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <iterator>
+
 namespace {
 
 Display *display(void *handle)
@@ -61,18 +63,76 @@ QPoint XDriver::windowPosition(Window window) const
     return {x, y};
 }
 
+QRect XDriver::frameGeometry(Window window) const
+{
+    Display *d = display(m_display);
+    const ::Window rootWindow = DefaultRootWindow(d);
+    ::Window frame = window;
+    for (int depth = 0; depth < 8; ++depth) {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, frame, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == rootWindow || parent == 0)
+            break;
+        frame = parent;
+    }
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, frame, &attributes);
+    const QPoint topLeft = windowPosition(frame);
+    const int border = attributes.border_width;
+    return {topLeft - QPoint(border, border), QSize(attributes.width + 2 * border, attributes.height + 2 * border)};
+}
+
+QSize XDriver::screenSize() const
+{
+    Display *d = display(m_display);
+    return {DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+}
+
+bool XDriver::windowManagerRunning() const
+{
+    Display *d = display(m_display);
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    bool running = false;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                           &remaining, &data)
+            == Success
+        && data) {
+        running = items == 1;
+        XFree(data);
+    }
+    return running;
+}
+
 XDriver::Window XDriver::findWindowOfProcess(int64_t pid) const
+{
+    return findWindowOfProcess(DefaultRootWindow(display(m_display)), pid, 0);
+}
+
+XDriver::Window XDriver::findWindowOfProcess(Window parentWindow, int64_t pid, int depth) const
 {
     Display *d = display(m_display);
     const Atom netWmPid = XInternAtom(d, "_NET_WM_PID", True);
-    if (netWmPid == 0)
+    if (netWmPid == 0 || depth > 3)
         return 0;
     ::Window root = 0;
     ::Window parent = 0;
     ::Window *children = nullptr;
     unsigned int count = 0;
     Window found = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+    if (!XQueryTree(d, parentWindow, &root, &parent, &children, &count))
         return 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes{};
@@ -91,6 +151,9 @@ XDriver::Window XDriver::findWindowOfProcess(int64_t pid) const
                 found = children[i];
             XFree(data);
         }
+        // A window manager's frame holds the window one level down.
+        if (!found)
+            found = findWindowOfProcess(children[i], pid, depth + 1);
     }
     if (children)
         XFree(children);
@@ -109,6 +172,16 @@ void XDriver::key(const char *key)
     const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(key));
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+}
+
+void XDriver::keys(std::initializer_list<const char *> keys)
+{
+    Display *d = display(m_display);
+    for (const char *key : keys)
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(key)), True, CurrentTime);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(*key)), False, CurrentTime);
     XSync(d, False);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 
 // Drives the X server for real-window tests: real key presses and mouse
 // clicks through the XTEST extension, window properties as the server sees
@@ -25,12 +27,21 @@ public:
     QSize windowSize(Window window) const;
     // The top-left corner of the window on the screen.
     QPoint windowPosition(Window window) const;
-    // A mapped top-level window of the process `pid`, or 0.
+    // The window's frame on the screen: the window manager's frame around
+    // it, or the window itself where there is none.
+    QRect frameGeometry(Window window) const;
+    QSize screenSize() const;
+    // Whether a window manager has announced itself on the screen.
+    bool windowManagerRunning() const;
+    // A mapped top-level window of the process `pid` (inside a window
+    // manager's frame or not), or 0.
     Window findWindowOfProcess(int64_t pid) const;
 
     void focus(Window window);
     // A key press and release; `key` is an X key name ("Return", "Escape").
     void key(const char *key);
+    // Keys pressed in turn and released in reverse: {"Control_L", "Tab"}.
+    void keys(std::initializer_list<const char *> keys);
     void click(QPoint screenPosition);
     // Turns the mouse wheel at a point by whole notches: up (away from the
     // user) for positive counts.
@@ -40,5 +51,6 @@ public:
     void requestClose(Window window);
 
 private:
+    Window findWindowOfProcess(Window parent, int64_t pid, int depth) const;
     void *m_display = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "SchemeTextCheck.h"
 #include "TestSupport.h"
 
 #include "scheme/SchemePalette.h"
@@ -46,6 +47,8 @@ private slots:
     void inputDigitsStayUntilPlatformPaint();
     void repaintBeforeAnyRun();
     void repaintWithLatchedOutputBeeps();
+    void frameTextsKeepClearOfLines_data();
+    void frameTextsKeepClearOfLines();
 
 private:
     // Shows the dialog, starts a run and lets the page's first paint happen.
@@ -267,6 +270,56 @@ void TestFrameDisplay::repaintWithLatchedOutputBeeps()
     f.pages()->setCurrentIndex(1);
     f.paintBox()->paintIfDue();
     QCOMPARE(f.beeper.count, 2);
+}
+
+void TestFrameDisplay::frameTextsKeepClearOfLines_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("m");
+    QTest::addColumn<int>("l");
+    for (int n : {2, 11})
+        for (int m : {1, 20})
+            for (int l : {1, 20})
+                QTest::addRow("n=%d, M=%d, L=%d", n, m, l) << n << m << l;
+    QTest::newRow("designed") << 5 << 5 << 5;
+}
+
+void TestFrameDisplay::frameTextsKeepClearOfLines()
+{
+    QFETCH(int, n);
+    QFETCH(int, m);
+    QFETCH(int, l);
+    // Two dialogs with the same clock make the same frames: one draws its
+    // texts, the other leaves them out. Neither is shown, so that no
+    // platform paint comes between.
+    DialogFixture drawn;
+    DialogFixture bare;
+    QList<CanvasText> texts;
+    for (DialogFixture *f : {&drawn, &bare}) {
+        f->scrollBar("ScrollBar3")->setValue(n);
+        f->scrollBar("ScrollBar4")->setValue(m);
+        f->scrollBar("ScrollBar5")->setValue(l);
+        f->trackBar("TrackBar1")->setValue(90); // firing in most frames
+        f->trackBar("TrackBar2")->setValue(30);
+        f->pauseEdit()->setText(QStringLiteral("0"));
+        SchemeCanvas &canvas = f->paintBox()->canvas();
+        canvas.setDrawsTexts(f == &drawn);
+        f->paintBox()->paintIfDue();
+        if (f == &drawn)
+            canvas.setTextLog(&texts); // from the Run's redraw on
+        f->clickRun();
+        for (int frame = 0; frame < 30; ++frame)
+            f->stepButton()->click();
+        // Counts of a long run.
+        f->simulation().State.Neuron->N = 123456;
+        f->simulation().State.Neuron->Z = 65432;
+        for (int frame = 0; frame < 5; ++frame)
+            f->stepButton()->click();
+    }
+    drawn.paintBox()->canvas().setTextLog(nullptr);
+    QCOMPARE(drawn.simulation().State.Frames, 35);
+    const QString fault = textFault(drawn.paintBox()->image(), bare.paintBox()->image(), texts);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(TestFrameDisplay)

@@ -117,7 +117,8 @@ void TestPagesDlg::labelsGrowToFit()
 {
     DialogFixture f;
     // Labels keep their designed corner and are never narrower or lower than
-    // designed, nor than their text.
+    // designed, nor than their text. A value label that its caption reaches
+    // (R's, whose caption ends where it begins) moves right along its line.
     const QList<QPair<const char *, QRect>> labels{
         {"Label1", {8, 24, 65, 11}},   {"Label17", {168, 29, 8, 13}},  {"Label6", {376, 27, 26, 13}},
         {"Label8", {232, 75, 129, 14}}, {"Label14", {72, 40, 30, 13}}, {"Label12", {128, 8, 8, 13}},
@@ -125,7 +126,11 @@ void TestPagesDlg::labelsGrowToFit()
     };
     for (const auto &[name, designed] : labels) {
         QLabel *label = f.label(name);
-        QCOMPARE(label->pos(), designed.topLeft());
+        QCOMPARE(label->y(), designed.y());
+        if (qstrcmp(name, "Label14") == 0)
+            QVERIFY(label->x() >= designed.x());
+        else
+            QCOMPARE(label->x(), designed.x());
         QVERIFY(label->width() >= designed.width());
         QVERIFY(label->height() >= designed.height());
         QVERIFY2(label->width() >= label->sizeHint().width(), name);

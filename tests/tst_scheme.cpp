@@ -1,4 +1,5 @@
 #include "CountingBeeper.h"
+#include "SchemeTextCheck.h"
 #include "TestSupport.h"
 
 #include "scheme/Scheme.h"
@@ -74,56 +75,6 @@ void setUpState(SimState &state, TextState kind, int n, int m, int l)
     const bool longRun = kind == TextState::LongRun;
     neuron.N = longRun ? 12345 : std::numeric_limits<int32_t>::max();
     neuron.Z = longRun ? 67890 : std::numeric_limits<int32_t>::max();
-}
-
-bool isLine(QRgb pixel)
-{
-    return pixel == DarkBlue || pixel == Black;
-}
-
-// Checks one drawing with texts against the same drawing without them: no
-// text changes a pixel of a line, and no pixel of a text's glyphs comes
-// within one pixel of a line. Returns the first fault found, or nothing.
-QString textFault(const QImage &withTexts, const QImage &withoutTexts, const QList<CanvasText> &texts)
-{
-    const QRect canvas = withTexts.rect();
-    auto lineAt = [&](int x, int y) {
-        return canvas.contains(x, y) && isLine(reinterpret_cast<const QRgb *>(withoutTexts.constScanLine(y))[x]);
-    };
-    for (const CanvasText &text : texts) {
-        int glyphPixels = 0;
-        const QRect around = text.area.adjusted(-3, -3, 3, 3).intersected(canvas);
-        for (int y = around.top(); y <= around.bottom(); ++y) {
-            const QRgb *nowRow = reinterpret_cast<const QRgb *>(withTexts.constScanLine(y));
-            const QRgb *beforeRow = reinterpret_cast<const QRgb *>(withoutTexts.constScanLine(y));
-            for (int x = around.left(); x <= around.right(); ++x) {
-                const QRgb now = nowRow[x];
-                const QRgb before = beforeRow[x];
-                if (now == before)
-                    continue;
-                auto where = [&] {
-                    return QStringLiteral("\"%1\" at (%2, %3): pixel (%4, %5)")
-                        .arg(text.text)
-                        .arg(text.position.x())
-                        .arg(text.position.y())
-                        .arg(x)
-                        .arg(y);
-                };
-                if (isLine(before))
-                    return where() + QStringLiteral(" of a line covered");
-                if (now == text.background.rgb())
-                    continue;
-                ++glyphPixels;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        if (lineAt(x + dx, y + dy))
-                            return where() + QStringLiteral(" of a glyph touches a line");
-            }
-        }
-        if (glyphPixels == 0 && !text.text.isEmpty())
-            return QStringLiteral("\"%1\" left no glyphs").arg(text.text);
-    }
-    return {};
 }
 
 } // namespace
@@ -457,7 +408,8 @@ void TestScheme::textsKeepClearOfLines()
                 canvas.flush();
             }
             const QString fault = textFault(drawings[1], drawings[0], texts);
-            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("L=%1, state %2: %3").arg(l).arg(int(kind)).arg(fault)));
+            QVERIFY2(fault.isEmpty(),
+                     qPrintable(QStringLiteral("L=%1, state %2: %3").arg(l).arg(int(kind)).arg(fault)));
         }
     }
 }

@@ -1,22 +1,31 @@
 #pragma once
 
+#include "LabelRows.h"
+
 #include <QHash>
 #include <QSize>
+#include <QStringList>
 
 class QLabel;
-class QString;
 
 // Labels that keep their designed top-left corner and grow to fit their text,
-// never below their designed size.
+// never below their designed size. Labels that share a line with the
+// controls they name are fitted to that line as a row (see LabelRows).
 class FittedLabels {
 public:
+    // A row of `caption` alone, or with the `value` it introduces, ending
+    // before column `end` (see LabelRows::addRow). Its labels are fitted as
+    // a row from then on; adopting them changes nothing.
+    void addRow(QLabel *caption, int end);
+    void addRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end);
     // Takes the label's present size as its designed size and fits it.
     void adopt(QLabel *label);
-    // Writes `text` into the label and fits the label to it.
+    // Writes `text` into the label and fits the label (or its row) to it.
     void setText(QLabel *label, const QString &text);
 
 private:
     void fit(QLabel *label);
 
     QHash<QLabel *, QSize> m_designedSizes;
+    LabelRows m_rows;
 };

@@ -1,5 +1,6 @@
 #include "TPagesDlg.h"
 
+#include "ScreenCentring.h"
 #include "ui_PagesDlg.h"
 
 #include "HistoryPage.h"
@@ -8,6 +9,7 @@
 #include "scheme/SchemeDescription.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -15,8 +17,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStringList>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,7 +34,9 @@ constexpr int DialogHeight = 249;
 constexpr int DialogFontPixels = 11;
 constexpr int BoldFontPixels = 12;
 // "MS Sans Serif" first; then a face with the widths of Arial, close to its
-// own, so that the designed layout holds; then the system's sans-serif.
+// own, so that the designed layout holds (the package depends on Liberation
+// Sans); then the system's sans-serif, in which the labels are fitted to
+// their rows (see LabelRows).
 const QStringList DesignedFamilies{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                                    QStringLiteral("Arial")};
 const QString DesignedSeparator = QStringLiteral(",");
@@ -60,11 +66,18 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     // The bevel is a divider drawn along its right edge.
     ui->Bevel1->setFrameRect(QRect(ui->Bevel1->width() - 2, 0, 2, ui->Bevel1->height()));
 
+    // The scheme's paint box and its panel share one background.
+    ui->Panel3->setBackgroundRole(ui->PaintBox1->backgroundRole());
+    ui->Panel3->setAutoFillBackground(true);
+
     applyDesignedFonts();
     localizeDesignedNumbers();
     localizeRangeTips();
+    fitLabelsInRows();
     for (QLabel *label : findChildren<QLabel *>())
         m_fittedLabels.adopt(label);
+    new ScreenCentring(*this);
+    addPageKeys();
 
     m_recorder.setChanged([this] {
         if (m_historyPage)
@@ -129,9 +142,13 @@ void TPagesDlg::applyDesignedFonts()
             continue;
         const bool small = widget == ui->Label14 || widget == ui->Label16;
         widget->setFont(designedFont(widget->font(), small ? DialogFontPixels : BoldFontPixels));
+        // Black while enabled, in an active or inactive window; a disabled
+        // control keeps the style's disabled colours.
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        palette.setColor(QPalette::ButtonText, Qt::black);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::WindowText, Qt::black);
+            palette.setColor(group, QPalette::ButtonText, Qt::black);
+        }
         widget->setPalette(palette);
     }
 }
@@ -145,6 +162,28 @@ void TPagesDlg::localizeDesignedNumbers()
         return;
     for (QLabel *label : {ui->Label6, ui->Label7, ui->Label9, ui->Label21, ui->Label14})
         label->setText(label->text().replace(DesignedSeparator, separator));
+}
+
+void TPagesDlg::fitLabelsInRows()
+{
+    // Each row ends where the next control on its line begins; the counts
+    // end at the divider drawn along the bevel's right edge.
+    const int divider = ui->Bevel1->x() + ui->Bevel1->frameRect().left();
+    m_fittedLabels.addRow(ui->Label1, ui->ScrollBar3->x());
+    m_fittedLabels.addRow(ui->Label2, ui->ScrollBar4->x());
+    m_fittedLabels.addRow(ui->Label3, ui->ScrollBar5->x());
+    m_fittedLabels.addRow(ui->Label10, ui->Edit4->x());
+    m_fittedLabels.addRow(ui->Label4, ui->ScrollBar1->x());
+    m_fittedLabels.addRow(ui->Label5, ui->ScrollBar2->x());
+    for (QLabel *count : {ui->Label17, ui->Label18, ui->Label19})
+        m_fittedLabels.addRow(count, divider);
+
+    // The read-outs, with the widest texts they show: R with one digit, at
+    // most as many ones as the largest number of inputs.
+    const QString oneDigitFraction = QStringLiteral("0") + decimalSeparator() + QStringLiteral("0");
+    m_fittedLabels.addRow(ui->Label13, ui->Label14, {oneDigitFraction, QStringLiteral("1")}, ui->Panel3->x());
+    m_fittedLabels.addRow(ui->Label15, ui->Label16, {QString::number(ui->ScrollBar3->maximum())}, ui->Panel3->x());
+    m_fittedLabels.addRow(ui->Label11, ui->Label12, {}, ui->Button1->x());
 }
 
 void TPagesDlg::localizeRangeTips()
@@ -162,6 +201,40 @@ void TPagesDlg::localizeRangeTips()
 void TPagesDlg::setValueText(QLabel *label, const QString &text)
 {
     m_fittedLabels.setText(label, text);
+}
+
+void TPagesDlg::addPageKeys()
+{
+    // Run and Step lie outside the page control, which takes Ctrl+Tab only
+    // while the focus is inside it: the dialog takes the page keys itself,
+    // whichever control has the focus.
+    const QList<QPair<QKeySequence, int>> keys{
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), +1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), +1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto &[sequence, direction] : keys) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this, direction = direction] { switchPage(direction); });
+    }
+}
+
+void TPagesDlg::switchPage(int direction)
+{
+    QTabWidget &pages = *ui->PageControl1;
+    const int count = pages.count();
+    int page = pages.currentIndex();
+    for (int pass = 0; pass < count; ++pass) {
+        page = (page + direction + count) % count;
+        if (pages.isTabEnabled(page)) {
+            pages.setCurrentIndex(page);
+            break;
+        }
+    }
+    if (!QApplication::focusWidget())
+        pages.tabBar()->setFocus();
 }
 
 void TPagesDlg::connectHandlers()

@@ -89,10 +89,15 @@ private:
     void applyDesignedFonts();
     void localizeDesignedNumbers();
     void localizeRangeTips();
+    void fitLabelsInRows();
     void setValueText(QLabel *label, const QString &text);
     void connectHandlers();
     void addHistoryPage();
     void buildHistoryPage();
+    void addPageKeys();
+    // Brings the next (+1) or previous (-1) page to the front, as QTabWidget
+    // does for Ctrl+Tab.
+    void switchPage(int direction);
 
     // Runs a handler's body; a failure is reported instead of crossing the
     // event loop.

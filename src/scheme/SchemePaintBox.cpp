@@ -11,6 +11,8 @@
 SchemePaintBox::SchemePaintBox(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The box's colour is the button face, as its text backgrounds are.
+    setBackgroundRole(QPalette::Button);
     ensureImage();
 }
 
@@ -41,7 +43,7 @@ void SchemePaintBox::ensureImage()
     m_canvas.setImage(nullptr);
     m_image = QImage(deviceSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     m_image.setDevicePixelRatio(ratio);
-    m_image.fill(palette().color(QPalette::Window));
+    m_image.fill(palette().color(backgroundRole()));
     m_canvas.setImage(&m_image);
     m_platformPaintDue = true;
 }
@@ -61,7 +63,7 @@ void SchemePaintBox::paintIfDue()
     m_canvas.setFont(font());
     m_canvas.setFontColor(palette().color(QPalette::WindowText));
     m_canvas.setBrushColor(palette().color(QPalette::Button));
-    m_canvas.Clear(palette().color(QPalette::Window));
+    m_canvas.Clear(palette().color(backgroundRole()));
     emit paint();
 }
 

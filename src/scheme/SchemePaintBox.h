@@ -12,8 +12,10 @@ class QWindow;
 // what the program draws outside a paint (a redraw from a Run, every frame)
 // stays on screen. A platform paint (the box shown, resized, or its window
 // exposed where the window system lost what it showed) resets the canvas
-// font and brush to the box's own, fills the box with the panel's
-// background and emits paint(), whose handler redraws.
+// font and brush to the box's own, fills the box with its background role's
+// colour (the button face; the panel it sits on must fill its own background
+// with the same role, so that the two meet without a seam) and emits paint(),
+// whose handler redraws.
 // The program's own update() calls only show the image as it stands.
 class SchemePaintBox : public QWidget {
     Q_OBJECT

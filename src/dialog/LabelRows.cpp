@@ -1,0 +1,141 @@
+#include "LabelRows.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int StretchSteps = (100 - LabelRows::MinStretch) / LabelRows::StretchStep;
+
+int stretchAt(int step)
+{
+    return 100 - std::min(step, StretchSteps) * LabelRows::StretchStep;
+}
+
+int pixelsAt(int designedPixels, int step)
+{
+    return std::max(LabelRows::MinPixels, designedPixels - std::max(0, step - StretchSteps));
+}
+
+// The glyphs' columns of `text`, relative to the label's left edge.
+struct InkColumns {
+    int left = INT_MAX;
+    int right = INT_MIN;
+    void add(const QFontMetrics &metrics, const QString &text)
+    {
+        if (text.trimmed().isEmpty())
+            return;
+        const QRect ink = metrics.tightBoundingRect(text);
+        left = std::min(left, ink.left());
+        right = std::max(right, ink.right());
+    }
+    bool empty() const { return left > right; }
+};
+
+} // namespace
+
+LabelRows::Designed LabelRows::designed(QLabel *label)
+{
+    return {label, label->geometry(), label->font()};
+}
+
+QFont LabelRows::fontAt(const Designed &label, int step)
+{
+    QFont font = label.font;
+    if (step == 0)
+        return font;
+    font.setStretch(stretchAt(step));
+    font.setPixelSize(pixelsAt(label.font.pixelSize(), step));
+    return font;
+}
+
+bool LabelRows::stepExists(const Designed &label, int step)
+{
+    return step <= StretchSteps || pixelsAt(label.font.pixelSize(), step - 1) > MinPixels;
+}
+
+void LabelRows::addRow(QLabel *caption, int end)
+{
+    addRow(caption, nullptr, {}, end);
+}
+
+void LabelRows::addRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end)
+{
+    Row row{designed(caption), value ? designed(value) : Designed{}, valueTexts, end, 0};
+    m_rowOf.insert(caption, m_rows.size());
+    if (value)
+        m_rowOf.insert(value, m_rows.size());
+    m_rows.append(row);
+    fit(m_rows.last());
+}
+
+void LabelRows::textChanged(QLabel *label)
+{
+    const auto found = m_rowOf.constFind(label);
+    if (found == m_rowOf.constEnd())
+        return;
+    Row &row = m_rows[*found];
+    if (row.value.label == label) {
+        // Within the room that the row keeps for its value: only the box.
+        const QRect ink = label->fontMetrics().tightBoundingRect(label->text()).translated(label->x(), 0);
+        if (ink.isEmpty() || (ink.left() >= row.valueFirstInk && row.end - ink.right() - 1 >= ControlGap)) {
+            label->resize(row.value.geometry.size().expandedTo(label->sizeHint()));
+            return;
+        }
+    }
+    if (layOut(row, row.step))
+        return;
+    // A text wider than any foreseen: the row makes room for it from now on.
+    if (row.value.label == label)
+        row.valueTexts.append(label->text());
+    fit(row);
+}
+
+void LabelRows::fit(Row &row)
+{
+    for (int step = row.step;; ++step) {
+        const bool last = !stepExists(row.caption, step + 1)
+                          && (!row.value.label || !stepExists(row.value, step + 1));
+        if (layOut(row, step) || last) {
+            row.step = step;
+            return;
+        }
+    }
+}
+
+bool LabelRows::layOut(Row &row, int step)
+{
+    QLabel *caption = row.caption.label;
+    const QFont captionFont = fontAt(row.caption, step);
+    const QFontMetrics captionMetrics(captionFont);
+    InkColumns captionInk;
+    captionInk.add(captionMetrics, caption->text());
+    const int captionLeft = row.caption.geometry.x();
+    int lastInk = captionInk.empty() ? captionLeft - 1 : captionLeft + captionInk.right;
+
+    caption->setFont(captionFont);
+    const QSize captionSize = row.caption.geometry.size().expandedTo(caption->sizeHint());
+    caption->setGeometry(QRect(QPoint(captionLeft, row.caption.geometry.y()), captionSize));
+
+    if (QLabel *value = row.value.label) {
+        const QFont valueFont = fontAt(row.value, step);
+        const QFontMetrics valueMetrics(valueFont);
+        InkColumns valueInk;
+        for (const QString &text : row.valueTexts)
+            valueInk.add(valueMetrics, text);
+        valueInk.add(valueMetrics, value->text());
+        int valueLeft = row.value.geometry.x();
+        row.valueFirstInk = lastInk + 1 + ValueGap;
+        if (!valueInk.empty()) {
+            valueLeft = std::max(valueLeft, lastInk + 1 + ValueGap - valueInk.left);
+            lastInk = valueLeft + valueInk.right;
+        }
+        value->setFont(valueFont);
+        const QSize valueSize = row.value.geometry.size().expandedTo(value->sizeHint());
+        value->setGeometry(QRect(QPoint(valueLeft, row.value.geometry.y()), valueSize));
+    }
+    return row.end - lastInk - 1 >= ControlGap;
+}

@@ -1,0 +1,64 @@
+#include "ScreenCentring.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+
+namespace {
+
+// More than this many pixels off the centre is put right.
+constexpr int CentreTolerance = 1;
+
+} // namespace
+
+ScreenCentring::ScreenCentring(QWidget &window) : QObject(&window), m_window(window)
+{
+    m_window.installEventFilter(this);
+}
+
+bool ScreenCentring::platformPlacesWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Show && !m_shown) {
+        m_shown = true;
+        m_window.removeEventFilter(this);
+        if (!platformPlacesWindows())
+            return false;
+        centre();
+        // The frame is known once the window is on the screen.
+        m_handle = m_window.windowHandle();
+        if (m_handle)
+            m_handle->installEventFilter(this);
+    } else if (watched == m_handle && event->type() == QEvent::Expose && m_handle->isExposed()) {
+        m_handle->removeEventFilter(this);
+        centre();
+    }
+    return false;
+}
+
+void ScreenCentring::centre()
+{
+    // As a dialog without a parent: the screen under the pointer, where the
+    // user started the program, else the window's own.
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = m_window.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = m_window.frameGeometry();
+    const QPoint topLeft(available.x() + (available.width() - frame.width()) / 2,
+                         available.y() + (available.height() - frame.height()) / 2);
+    const QPoint off = frame.topLeft() - topLeft;
+    if (std::abs(off.x()) > CentreTolerance || std::abs(off.y()) > CentreTolerance)
+        m_window.move(topLeft);
+}

@@ -1,5 +1,6 @@
 #include "scheme/SchemeCanvas.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -39,6 +40,9 @@ private slots:
     void coverage();
     void stateOutlivesCalls();
     void textOnOpaqueBrush();
+    void textKeepsClearOfLines_data();
+    void textKeepsClearOfLines();
+    void fillPaintsOverLines();
     void highDensityImage();
 };
 
@@ -165,6 +169,73 @@ void TestSchemeCanvas::textOnOpaqueBrush()
     // Clear of any line: the background is the text's box at its corner.
     const QFontMetrics metrics(canvas.font());
     QCOMPARE(logged.area, QRect(3, 2, metrics.horizontalAdvance(QStringLiteral("N=0")), metrics.height()));
+}
+
+void TestSchemeCanvas::textKeepsClearOfLines_data()
+{
+    QTest::addColumn<int>("line");  // column of a vertical line
+    QTest::addColumn<int>("space"); // columns between the text's corner and the line
+    QTest::addColumn<bool>("moves"); // whether the text moves (else it is made smaller)
+    // The text is as wide as its box; a pixel of gap is kept to the line.
+    QTest::newRow("box touches the line") << 40 << 0 << true;
+    QTest::newRow("box covers the line") << 40 << -2 << true;
+    QTest::newRow("at a word of the line map") << 64 << 0 << true;
+    QTest::newRow("no room to move") << 40 << -6 << false;
+}
+
+void TestSchemeCanvas::textKeepsClearOfLines()
+{
+    QFETCH(int, line);
+    QFETCH(int, space);
+    QFETCH(bool, moves);
+    QImage image = blankImage(100, 20);
+    SchemeCanvas canvas(&image);
+    canvas.setPenColor(QColor(Pen));
+    canvas.setBrushColor(QColor(Brush));
+    canvas.setFontColor(QColor(Pen));
+    canvas.setFontSize(8);
+    const QString text = QStringLiteral("N=0");
+    const int width = QFontMetrics(canvas.font()).horizontalAdvance(text);
+    const int corner = line - width - space;
+    canvas.Line(line, 0, line, 20);
+    // A line on the left as well when the text must not move.
+    if (!moves)
+        canvas.Line(corner - 2, 0, corner - 2, 20);
+    QList<CanvasText> log;
+    canvas.setTextLog(&log);
+    canvas.TextOut(corner, 4, text);
+    canvas.flush();
+
+    const QRect area = log.value(0).area;
+    QVERIFY(area.right() < line - 1);
+    QVERIFY(moves ? area.left() >= corner - SchemeCanvas::MaxTextShift : area.left() >= corner - 1);
+    for (int y = 0; y < 20; ++y) {
+        QCOMPARE(image.pixel(line, y), Pen); // the line is whole
+        QCOMPARE(image.pixel(line - 1, y), White); // and a pixel clear of the text
+    }
+    int glyphPixels = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            glyphPixels += image.pixel(x, y) == Pen;
+    QVERIFY(glyphPixels > 10);
+    if (!moves)
+        QVERIFY(area.width() < width); // written smaller
+}
+
+void TestSchemeCanvas::fillPaintsOverLines()
+{
+    // A fill over a line takes the line away: a text there stays at its corner.
+    QImage image = blankImage(60, 20);
+    SchemeCanvas canvas(&image);
+    canvas.setPenColor(QColor(Pen));
+    canvas.setBrushColor(QColor(Brush));
+    canvas.setFontSize(8);
+    canvas.Line(10, 0, 10, 20);
+    canvas.FillRect(0, 0, 60, 20);
+    QList<CanvasText> log;
+    canvas.setTextLog(&log);
+    canvas.TextOut(9, 4, QStringLiteral("N=0"));
+    QCOMPARE(log.value(0).area.topLeft(), QPoint(9, 4));
 }
 
 void TestSchemeCanvas::highDensityImage()

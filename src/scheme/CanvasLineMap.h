@@ -8,7 +8,7 @@
 
 // Which logical pixels of a canvas carry lines: strokes and shapes mark them,
 // fills that paint over them clear them. Texts look here to keep clear of the
-// drawing.
+// drawing. One bit a pixel, a row in whole 64-bit words.
 class CanvasLineMap {
 public:
     // All clear, for a canvas of `size` logical pixels.
@@ -26,8 +26,9 @@ public:
 private:
     // `area` clipped to the canvas.
     QRect clipped(const QRect &area) const;
-    void fill(const QRect &area, uint8_t value);
+    void fill(const QRect &area, bool lines);
 
     QSize m_size;
-    std::vector<uint8_t> m_cells;
+    int m_wordsPerRow = 0;
+    std::vector<uint64_t> m_words;
 };

@@ -1,6 +1,5 @@
 #include "SchemeCanvas.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPolygon>
 #include <QRect>
@@ -73,8 +72,12 @@ void SchemeCanvas::prepareTextFont()
     if (m_scale <= 1.0)
         m_textFont.setStyleStrategy(QFont::StyleStrategy(m_textFont.styleStrategy() | QFont::NoAntialias));
     m_textMetrics.emplace(m_textFont, m_image);
-    m_textPixels = m_textFont.pixelSize() > 0 ? m_textFont.pixelSize() : QFontInfo(m_textFont).pixelSize();
+    // A font given in points is taken at the canvas's 96 logical pixels per
+    // inch; the sizes tried when a text has to be fitted count down from it.
+    m_textPixels = m_textFont.pixelSize() > 0 ? m_textFont.pixelSize()
+                                             : qRound(m_textFont.pointSizeF() * LogicalDpi / PointsPerInch);
     m_textWidths.clear();
+    m_textInks.clear();
     m_smallerMetrics.clear();
     m_painterHasTextFont = false;
 }
@@ -102,6 +105,17 @@ int SchemeCanvas::textWidth(const QString &text)
         width = m_textWidths.insert(text, m_textMetrics->horizontalAdvance(text));
     }
     return *width;
+}
+
+QRect SchemeCanvas::textInk(const QString &text)
+{
+    auto ink = m_textInks.constFind(text);
+    if (ink == m_textInks.constEnd()) {
+        if (m_textInks.size() >= MaxCachedWidths)
+            m_textInks.clear();
+        ink = m_textInks.insert(text, m_textMetrics->tightBoundingRect(text));
+    }
+    return *ink;
 }
 
 void SchemeCanvas::markStroke(int x1, int y1, int x2, int y2)
@@ -272,26 +286,27 @@ void SchemeCanvas::Polygon(const QList<QPoint> &points)
         }
     }
 
-    // Outline: the closed chain of edges, every vertex included.
+    // Outline: the closed chain of edges, every vertex included (their
+    // lines are within the bounds marked above).
     for (qsizetype i = 0; i < points.size(); ++i) {
         const QPoint &p = points[i];
         const QPoint &q = points[(i + 1) % points.size()];
-        strokeLine(p.x(), p.y(), q.x(), q.y(), false);
+        strokeLine(p.x(), p.y(), q.x(), q.y(), false, false);
     }
 }
 
 void SchemeCanvas::Line(int x1, int y1, int x2, int y2)
 {
-    strokeLine(x1, y1, x2, y2, false);
+    strokeLine(x1, y1, x2, y2, false, true);
 }
 
 void SchemeCanvas::Polyline(const QList<QPoint> &points)
 {
     for (qsizetype i = 0; i + 1 < points.size(); ++i)
-        strokeLine(points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y(), false);
+        strokeLine(points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y(), false, true);
 }
 
-void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
+void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, bool markLines)
 {
     if (x1 == x2 && y1 == y2 && !includeEnd)
         return;
@@ -308,7 +323,7 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
                 ++from;
         }
         fillDevice(toDevice(from), first, toDevice(to), last, m_penColor);
-        if (to > from)
+        if (markLines && to > from)
             markStroke(from, y1, to - 1, y1);
         return;
     }
@@ -323,7 +338,7 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
                 ++from;
         }
         fillDevice(first, toDevice(from), last, toDevice(to), m_penColor);
-        if (to > from)
+        if (markLines && to > from)
             markStroke(x1, from, x1, to - 1);
         return;
     }
@@ -345,7 +360,8 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd)
         strokeSpan(x, col0, col1);
         strokeSpan(y, row0, row1);
         fillDevice(col0, row0, col1, row1, m_penColor);
-        markStroke(x, y, x, y);
+        if (markLines)
+            markStroke(x, y, x, y);
         if (atEnd)
             break;
         const int doubled = 2 * error;
@@ -411,8 +427,10 @@ SchemeCanvas::TextPlacement SchemeCanvas::placeText(int x, int y, const QString 
     place.atCorner = false;
     for (int pixels = m_textPixels;; --pixels) {
         const QFontMetrics &metrics = metricsAt(pixels);
-        const int advance = metrics.horizontalAdvance(text);
-        const QRect ink = metrics.tightBoundingRect(text).translated(x, y + metrics.ascent());
+        const bool baseSize = pixels == m_textPixels;
+        const int advance = baseSize ? width : metrics.horizontalAdvance(text);
+        const QRect glyphs = baseSize ? textInk(text) : metrics.tightBoundingRect(text);
+        const QRect ink = glyphs.translated(x, y + metrics.ascent());
         // The columns the text reaches (its box and its glyphs) and the rows
         // that must stay clear of lines: the glyphs' rows and a gap around.
         const int left = std::min(x, ink.left());
@@ -424,12 +442,9 @@ SchemeCanvas::TextPlacement SchemeCanvas::placeText(int x, int y, const QString 
                    && !m_lines.anyIn(QRect(QPoint(from - TextGap, clearTop), QPoint(to + TextGap, clearBottom)));
         };
 
-        // The smallest move along the row that clears the lines: a few
-        // pixels at most, or at the smallest size as far as it takes.
-        const bool smallest = pixels <= MinTextPixels;
-        const int reach = smallest ? canvas.width() : MaxTextShift;
+        // The smallest move along the row that clears the lines.
         std::optional<int> shift;
-        for (int distance = 0; distance <= reach && !shift; ++distance) {
+        for (int distance = 0; distance <= MaxTextShift && !shift; ++distance) {
             for (int candidate : {distance, -distance}) {
                 if (columnsFree(left + candidate, right + candidate)) {
                     shift = candidate;
@@ -437,22 +452,34 @@ SchemeCanvas::TextPlacement SchemeCanvas::placeText(int x, int y, const QString 
                 }
             }
         }
-        if (!shift && !smallest)
+        if (!shift && pixels > MinTextPixels)
             continue;
 
         int glyphLeft = left;
         int glyphRight = right;
-        if (shift) {
-            glyphLeft += *shift;
-            glyphRight += *shift;
-        } else {
-            // Even the smallest size does not fit: the text is cut off where
-            // the free columns after its corner end.
+        if (!shift) {
+            // At the smallest size: anywhere in the free columns around the
+            // corner (never across a line), else cut off where they end.
             while (glyphLeft <= left + MaxTextShift && !columnsFree(glyphLeft, glyphLeft))
                 ++glyphLeft;
-            glyphRight = glyphLeft - 1;
-            while (glyphRight < right && columnsFree(glyphLeft, glyphRight + 1))
-                ++glyphRight;
+            int runLeft = glyphLeft;
+            int runRight = glyphLeft - 1;
+            if (glyphLeft <= left + MaxTextShift) {
+                while (columnsFree(runLeft - 1, runLeft - 1))
+                    --runLeft;
+                while (columnsFree(runRight + 1, runRight + 1))
+                    ++runRight;
+            }
+            const int span = right - left + 1;
+            if (runRight - runLeft + 1 >= span) {
+                shift = std::clamp(left, runLeft, runRight - span + 1) - left;
+            } else {
+                glyphRight = std::min(right, runRight);
+            }
+        }
+        if (shift) {
+            glyphLeft = left + *shift;
+            glyphRight = right + *shift;
         }
         place.x = x + (shift ? *shift : glyphLeft - left);
         place.pixelSize = pixels;

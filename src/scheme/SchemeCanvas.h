@@ -106,12 +106,16 @@ private:
     // Device columns [first, last) of a stroke of the pen's width on `c`.
     void strokeSpan(int c, int &first, int &last) const;
     void fillDevice(int x1, int y1, int x2, int y2, QColor color);
-    void strokeLine(int x1, int y1, int x2, int y2, bool includeEnd);
+    // `markLines`: whether the stroke goes into the line map.
+    void strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, bool markLines);
     // The font as text is drawn with, its metrics and the widths of the texts
     // drawn so far, rebuilt when the font or the image changes.
     void prepareTextFont();
     const QFontMetrics &metricsAt(int pixelSize);
     int textWidth(const QString &text);
+    // The glyphs' rectangle of `text` in the text font, from its left edge
+    // on the baseline.
+    QRect textInk(const QString &text);
     TextPlacement placeText(int x, int y, const QString &text);
     // Marks a stroke of the pen's width over the centres (x1, y1)..(x2, y2).
     void markStroke(int x1, int y1, int x2, int y2);
@@ -134,6 +138,7 @@ private:
     int m_textPixels = 0;
     std::optional<QFontMetrics> m_textMetrics;
     QHash<QString, int> m_textWidths;
+    QHash<QString, QRect> m_textInks;
     QHash<int, QFontMetrics> m_smallerMetrics;
     bool m_painterHasTextFont = false;
 };

@@ -64,7 +64,11 @@ void LabelRows::addRow(QLabel *caption, int end)
 
 void LabelRows::addRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end)
 {
-    Row row{designed(caption), value ? designed(value) : Designed{}, valueTexts, end, 0};
+    Row row;
+    row.caption = designed(caption);
+    row.value = value ? designed(value) : Designed{};
+    row.valueTexts = valueTexts;
+    row.end = end;
     m_rowOf.insert(caption, m_rows.size());
     if (value)
         m_rowOf.insert(value, m_rows.size());
@@ -80,7 +84,7 @@ void LabelRows::textChanged(QLabel *label)
     Row &row = m_rows[*found];
     if (row.value.label == label) {
         // Within the room that the row keeps for its value: only the box.
-        const QRect ink = label->fontMetrics().tightBoundingRect(label->text()).translated(label->x(), 0);
+        const QRect ink = valueInk(row).translated(label->x(), 0);
         if (ink.isEmpty() || (ink.left() >= row.valueFirstInk && row.end - ink.right() - 1 >= ControlGap)) {
             label->resize(row.value.geometry.size().expandedTo(label->sizeHint()));
             return;
@@ -94,12 +98,29 @@ void LabelRows::textChanged(QLabel *label)
     fit(row);
 }
 
+QRect LabelRows::valueInk(Row &row)
+{
+    // Read-outs show few different texts (counts go on growing: the cache
+    // starts again when full).
+    constexpr qsizetype MaxCachedInks = 64;
+    const QString text = row.value.label->text();
+    auto ink = row.valueInks.constFind(text);
+    if (ink == row.valueInks.constEnd()) {
+        if (row.valueInks.size() >= MaxCachedInks)
+            row.valueInks.clear();
+        ink = row.valueInks.insert(text, row.value.label->fontMetrics().tightBoundingRect(text));
+    }
+    return *ink;
+}
+
 void LabelRows::fit(Row &row)
 {
     for (int step = row.step;; ++step) {
         const bool last = !stepExists(row.caption, step + 1)
                           && (!row.value.label || !stepExists(row.value, step + 1));
         if (layOut(row, step) || last) {
+            if (step != row.step)
+                row.valueInks.clear();
             row.step = step;
             return;
         }

@@ -54,9 +54,12 @@ private:
         int end = 0;
         int step = 0;         // the fitting step in use: 0 is the designed font
         int valueFirstInk = 0; // where the value's glyphs may begin, after the caption's gap
+        QHash<QString, QRect> valueInks; // glyph rectangles of the value's texts, in its font
     };
 
     static Designed designed(QLabel *label);
+    // The glyphs of the value's present text, relative to its left edge.
+    static QRect valueInk(Row &row);
     static QFont fontAt(const Designed &label, int step);
     static bool stepExists(const Designed &label, int step);
     // Lays the row out at `step`; returns whether every text fits.

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Longer than the program goes on looking at its frame after it came up.
+constexpr int ProgramSettleMs = 1500;
+
 // The window as the X server shows it.
 QImage screenImage(QWidget *window)
 {
@@ -236,7 +239,9 @@ QRect TestAppearance::programFrame()
     QRect frame;
     if (QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 10000)) {
         // Wait until the position has settled (a window manager frames the
-        // window, the program puts itself right for the frame).
+        // window, the program puts itself right for the frame, looking again
+        // up to a second after it came up).
+        QTest::qWait(ProgramSettleMs);
         QRect last;
         for (int settled = 0, round = 0; settled < 5 && round < 100; ++round) {
             QTest::qWait(40);

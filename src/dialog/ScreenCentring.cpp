@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -13,6 +14,8 @@ namespace {
 
 // More than this many pixels off the centre is put right.
 constexpr int CentreTolerance = 1;
+// When the frame is looked at again after the window first came up.
+constexpr int FrameSettleChecksMs[] = {250, 1000};
 
 } // namespace
 
@@ -41,6 +44,11 @@ bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_handle && event->type() == QEvent::Expose && m_handle->isExposed()) {
         m_handle->removeEventFilter(this);
         centre();
+        // A window manager may tell the size of its frame only after the
+        // window is on the screen, later still on a busy machine: look again
+        // while the window has just come up.
+        for (const int delay : FrameSettleChecksMs)
+            QTimer::singleShot(delay, this, &ScreenCentring::centre);
     }
     return false;
 }

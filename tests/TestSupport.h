@@ -3,7 +3,9 @@
 #include "neuron/OneBasedIntArray.h"
 #include "simulation/SimulationParameters.h"
 
+#include <QDir>
 #include <QList>
+#include <QStringList>
 
 // The parameter set that the dialog's designed texts give.
 inline SimulationParameters designedParameters()
@@ -26,4 +28,10 @@ inline QList<int> toList(const OneBasedIntArray &values)
     for (int32_t i = 1; i <= values.size(); ++i)
         list << values[i];
     return list;
+}
+
+// Every entry of a folder, hidden ones included: what a save left behind.
+inline QStringList FilesIn(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }

@@ -94,11 +94,6 @@ struct RecordedRun {
     RunHistory history;
 };
 
-QStringList FilesIn(const QString &path)
-{
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 class TestHistoryCsv : public QObject {

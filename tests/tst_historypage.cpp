@@ -49,11 +49,6 @@ std::vector<FrameRecord> Frames(const RunHistory &history)
     return frames;
 }
 
-QStringList FilesIn(const QString &path)
-{
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 class TestHistoryPage : public QObject {

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -27,9 +28,53 @@ struct Pixel {
 // Draws with one call on a fresh 16x16 image and checks the listed pixels.
 using Drawing = std::function<void(SchemeCanvas &)>;
 
+// One TextOut: where, what, in which colours.
+struct TextCall {
+    QPoint at;
+    QString text;
+    QRgb color;
+    QRgb background;
+};
+
+// What TextOut stands for, drawn with a painter of its own: the box of the
+// text's advance and the font's height filled with the background, the text
+// on it at the ascent, without anti-aliasing at a ratio of 1.
+void paintText(QImage &image, const QFont &canvasFont, const TextCall &call)
+{
+    QFont font = canvasFont;
+    if (image.devicePixelRatio() <= 1.0)
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    const QFontMetrics metrics(font, &image);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, image.devicePixelRatio() > 1.0);
+    painter.setFont(font);
+    painter.fillRect(QRect(call.at, QSize(metrics.horizontalAdvance(call.text), metrics.height())),
+                     QColor(call.background));
+    painter.setPen(QColor(call.color));
+    painter.drawText(call.at.x(), call.at.y() + metrics.ascent(), call.text);
+}
+
+// Stripes under the texts, so that a glyph reaching out of its box shows.
+void stripe(QImage &image)
+{
+    QPainter painter(&image);
+    for (int x = 0; x < image.width(); x += 3)
+        painter.fillRect(QRect(x, 0, 1, image.height()), QColor(Pen));
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Drawing)
+Q_DECLARE_METATYPE(QList<TextCall>)
 Q_DECLARE_METATYPE(QList<Pixel>)
 
 class TestSchemeCanvas : public QObject {
@@ -44,6 +89,10 @@ private slots:
     void textKeepsClearOfLines();
     void fillPaintsOverLines();
     void highDensityImage();
+    void textAsDrawnByAPainter_data();
+    void textAsDrawnByAPainter();
+    void textAfterFontChange();
+    void copiesKeepTheirPixels();
 };
 
 void TestSchemeCanvas::coverage_data()
@@ -255,6 +304,110 @@ void TestSchemeCanvas::highDensityImage()
     QCOMPARE(image.pixel(9, 9), Pen);
     QCOMPARE(image.pixel(10, 4), White);
     QCOMPARE(image.pixel(1, 1), White);
+}
+
+void TestSchemeCanvas::textAsDrawnByAPainter_data()
+{
+    QTest::addColumn<qreal>("ratio");      // device pixels per logical pixel
+    QTest::addColumn<bool>("italic");      // italic glyphs reach out of their boxes
+    QTest::addColumn<QList<TextCall>>("calls");
+
+    constexpr QRgb Red = qRgb(255, 0, 0);
+    constexpr QRgb Blue = qRgb(0, 0, 139);
+    constexpr QRgb Face = qRgb(239, 239, 239);
+    const QList<TextCall> colours{{{2, 2}, QStringLiteral("N=17"), Red, Face},
+                                  {{2, 20}, QStringLiteral("N=17"), Blue, Face},
+                                  {{40, 2}, QStringLiteral("Swf=1"), Red, Face},
+                                  {{40, 20}, QStringLiteral("N=17"), Red, Brush},
+                                  {{40, 38}, QStringLiteral("N=17"), Red, Face}};
+    const QList<TextCall> edges{{{-4, 3}, QStringLiteral("Ob=1"), Red, Face},
+                                {{70, 50}, QStringLiteral("Sw=0"), Blue, Face},
+                                {{30, -5}, QStringLiteral("Tg"), Blue, Brush}};
+    QList<TextCall> many;
+    for (int i = 0; i < 100; ++i)
+        many.append({{(i % 4) * 20, (i / 4) % 6 * 10}, QStringLiteral("Z=%1").arg(i), i % 2 ? Red : Blue, Face});
+    for (int i = 0; i < 100; i += 7)
+        many.append({{5, 5}, QStringLiteral("Z=%1").arg(i), Blue, Face});
+
+    for (qreal ratio : {1.0, 2.0}) {
+        const QByteArray at = QByteArray::number(ratio);
+        QTest::addRow("one text in several colours, ratio %s", at.data()) << ratio << false << colours;
+        QTest::addRow("texts over the edges, ratio %s", at.data()) << ratio << false << edges;
+        QTest::addRow("a hundred texts, then some again, ratio %s", at.data()) << ratio << false << many;
+        QTest::addRow("italic, ratio %s", at.data()) << ratio << true << colours;
+    }
+    QTest::newRow("ratio 1.5") << 1.5 << false << colours;
+}
+
+void TestSchemeCanvas::textAsDrawnByAPainter()
+{
+    // However TextOut arrives at its pixels (drawn afresh, copied, coloured
+    // anew), they are what the canvas paints when it paints every text with a
+    // painter. Lines drawn first make some texts move, shrink or be cut to
+    // keep clear of them.
+    QFETCH(qreal, ratio);
+    QFETCH(bool, italic);
+    QFETCH(QList<TextCall>, calls);
+
+    QImage image = blankImage(90, 60, ratio);
+    stripe(image);
+    QImage painted = image.copy();
+    SchemeCanvas canvas(&image);
+    SchemeCanvas reference(&painted);
+    reference.setCopiesTexts(false);
+    for (SchemeCanvas *c : {&canvas, &reference}) {
+        QFont font = c->font();
+        font.setItalic(italic);
+        c->setFont(font);
+        c->setFontSize(8);
+        c->setPenColor(QColor(Pen));
+        c->Line(37, 0, 37, 60);
+        c->Line(0, 33, 90, 33);
+        for (const TextCall &call : calls) {
+            c->setFontColor(QColor(call.color));
+            c->setBrushColor(QColor(call.background));
+            c->TextOut(call.at.x(), call.at.y(), call.text);
+        }
+        c->flush();
+    }
+    QCOMPARE(differingPixels(image, painted), 0);
+}
+
+void TestSchemeCanvas::textAfterFontChange()
+{
+    // A text drawn before in another size is drawn in the new one.
+    QImage image = blankImage(60, 40);
+    QImage expected = image.copy();
+    SchemeCanvas canvas(&image);
+    const TextCall call{{3, 3}, QStringLiteral("b=1"), qRgb(255, 0, 0), Brush};
+    canvas.setFontColor(QColor(call.color));
+    canvas.setBrushColor(QColor(call.background));
+    canvas.setFontSize(8);
+    canvas.TextOut(call.at.x(), call.at.y(), call.text);
+    canvas.setFontSize(14);
+    canvas.TextOut(call.at.x(), call.at.y(), call.text);
+    canvas.flush();
+    QFont small = canvas.font();
+    small.setPixelSize(11);
+    paintText(expected, small, call);
+    paintText(expected, canvas.font(), call);
+    QCOMPARE(differingPixels(image, expected), 0);
+}
+
+void TestSchemeCanvas::copiesKeepTheirPixels()
+{
+    // A copy of the image taken between two drawings keeps what it had.
+    QImage image = blankImage(16, 16);
+    SchemeCanvas canvas(&image);
+    canvas.setBrushColor(QColor(Brush));
+    canvas.FillRect(0, 0, 4, 4);
+    const QImage copy = image;
+    canvas.FillRect(8, 8, 12, 12);
+    canvas.TextOut(0, 4, QStringLiteral("1"));
+    canvas.flush();
+    QCOMPARE(copy.pixel(9, 9), White);
+    QCOMPARE(image.pixel(9, 9), Brush);
+    QCOMPARE(copy.pixel(1, 1), Brush);
 }
 
 QTEST_MAIN(TestSchemeCanvas)

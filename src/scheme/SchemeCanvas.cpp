@@ -4,10 +4,12 @@
 #include <QPolygon>
 #include <QRect>
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -15,6 +17,21 @@ namespace {
 constexpr qreal LogicalDpi = 96.0;
 constexpr qreal PointsPerInch = 72.0;
 constexpr qsizetype MaxCachedWidths = 256;
+
+// `count` pixels of one value: a few written one by one, then copied in
+// doubling blocks (block copies run wide where a loop of single stores does not).
+void fillPixels(quint32 *pixels, int count, quint32 value)
+{
+    constexpr int Seed = 8;
+    const int seeded = std::min(count, Seed);
+    for (int i = 0; i < seeded; ++i)
+        pixels[i] = value;
+    for (int filled = seeded; filled < count;) {
+        const int block = std::min(filled, count - filled);
+        std::memcpy(pixels + filled, pixels, static_cast<std::size_t>(block) * sizeof(quint32));
+        filled += block;
+    }
+}
 
 } // namespace
 
@@ -33,6 +50,7 @@ void SchemeCanvas::setImage(QImage *image)
     flush();
     m_image = image;
     m_scale = image ? image->devicePixelRatio() : 1.0;
+    m_integerScale = m_scale == std::floor(m_scale);
     m_textMetrics.reset();
     const QSize logical = image ? QSize(static_cast<int>(std::ceil(image->width() / m_scale)),
                                         static_cast<int>(std::ceil(image->height() / m_scale)))
@@ -79,6 +97,10 @@ void SchemeCanvas::prepareTextFont()
     m_textWidths.clear();
     m_textInks.clear();
     m_smallerMetrics.clear();
+    if (m_image) {
+        m_renderedTexts.reset(m_textFont, m_scale, m_image->dotsPerMeterX(), m_image->dotsPerMeterY(),
+                              m_copiesTexts && writesPixelsDirectly());
+    }
     m_painterHasTextFont = false;
 }
 
@@ -156,6 +178,8 @@ QPainter &SchemeCanvas::logicalPainter()
 
 int SchemeCanvas::toDevice(int logical) const
 {
+    if (m_integerScale)
+        return logical * static_cast<int>(m_scale);
     return static_cast<int>(std::lround(logical * m_scale));
 }
 
@@ -166,11 +190,70 @@ void SchemeCanvas::strokeSpan(int c, int &first, int &last) const
     last = toDevice(start + m_penWidth);
 }
 
+bool SchemeCanvas::writesPixelsDirectly() const
+{
+    switch (m_image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uchar *SchemeCanvas::writablePixels()
+{
+    // A shared image is copied on writing; a painter must not be left on the
+    // copy that the other owner keeps.
+    if (!m_image->isDetached())
+        flush();
+    return m_image->bits();
+}
+
 void SchemeCanvas::fillDevice(int x1, int y1, int x2, int y2, QColor color)
 {
     if (!m_image || x2 <= x1 || y2 <= y1)
         return;
-    devicePainter().fillRect(QRect(x1, y1, x2 - x1, y2 - y1), color);
+    if (!writesPixelsDirectly() || color.alpha() != 255) {
+        devicePainter().fillRect(QRect(x1, y1, x2 - x1, y2 - y1), color);
+        return;
+    }
+    // An opaque colour on a 32-bit image: the painter would write this value
+    // into every pixel of the rectangle, clipped to the image.
+    const int left = std::max(x1, 0);
+    const int top = std::max(y1, 0);
+    const int right = std::min(x2, m_image->width());
+    const int bottom = std::min(y2, m_image->height());
+    if (right <= left || bottom <= top)
+        return;
+    const int width = right - left;
+    const quint32 value = color.rgba64().toArgb32();
+    uchar *bits = writablePixels();
+    const qsizetype stride = m_image->bytesPerLine();
+    auto *first = reinterpret_cast<quint32 *>(bits + top * stride) + left;
+    fillPixels(first, width, value);
+    // The other rows are copies of the first.
+    for (int y = top + 1; y < bottom; ++y)
+        std::memcpy(reinterpret_cast<quint32 *>(bits + y * stride) + left, first,
+                    static_cast<std::size_t>(width) * sizeof(quint32));
+}
+
+void SchemeCanvas::copyDevice(const QImage &source, int x, int y)
+{
+    const QRect area = QRect(QPoint(x, y), source.size()) & m_image->rect();
+    if (area.isEmpty())
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * sizeof(quint32);
+    const qsizetype stride = m_image->bytesPerLine();
+    const qsizetype sourceStride = source.bytesPerLine();
+    const uchar *from = source.constBits() + (area.top() - y) * sourceStride + (area.left() - x) * sizeof(quint32);
+    uchar *to = writablePixels() + area.top() * stride + area.left() * sizeof(quint32);
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        std::memcpy(to, from, rowBytes);
+        from += sourceStride;
+        to += stride;
+    }
 }
 
 void SchemeCanvas::Rectangle(int x1, int y1, int x2, int y2)
@@ -258,25 +341,24 @@ void SchemeCanvas::Polygon(const QList<QPoint> &points)
 
     // Fill: device pixels whose centres lie inside (even-odd rule), with the
     // vertices at the centres of their logical pixels.
-    QList<QPointF> device;
-    device.reserve(points.size());
+    QVarLengthArray<QPointF, 8> device;
     qreal minY = 1e9;
     qreal maxY = -1e9;
     for (const QPoint &p : points) {
         const QPointF d((p.x() + 0.5) * m_scale, (p.y() + 0.5) * m_scale);
         minY = std::min(minY, d.y());
         maxY = std::max(maxY, d.y());
-        device << d;
+        device.append(d);
     }
-    QList<qreal> crossings;
+    QVarLengthArray<qreal, 8> crossings;
     for (int row = static_cast<int>(std::floor(minY)); row <= static_cast<int>(std::ceil(maxY)); ++row) {
         const qreal yc = row + 0.5;
         crossings.clear();
         for (qsizetype i = 0; i < device.size(); ++i) {
             const QPointF &p = device[i];
-            const QPointF &q = device[(i + 1) % device.size()];
+            const QPointF &q = device[i + 1 < device.size() ? i + 1 : 0];
             if ((p.y() <= yc && yc < q.y()) || (q.y() <= yc && yc < p.y()))
-                crossings << p.x() + (yc - p.y()) * (q.x() - p.x()) / (q.y() - p.y());
+                crossings.append(p.x() + (yc - p.y()) * (q.x() - p.x()) / (q.y() - p.y()));
         }
         std::sort(crossings.begin(), crossings.end());
         for (qsizetype i = 0; i + 1 < crossings.size(); i += 2) {
@@ -390,6 +472,24 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
     if (!m_drawsTexts)
         return;
 
+    // Drawn once for its colours and placement, then copied.
+    const QPoint corner(x, y);
+    const TextPixelCache::Placement relative{
+        place.x - x,
+        place.pixelSize,
+        place.atCorner ? m_textMetrics->ascent() : metricsAt(place.pixelSize).ascent(),
+        place.background.translated(-corner),
+        place.atCorner ? QRect() : place.glyphArea.translated(-corner),
+        !place.atCorner};
+    const TextPixelCache::Pixels &pixels = m_renderedTexts.find(text, m_fontColor, m_brushColor, relative);
+    if (pixels.isNull())
+        drawTextDirectly(x, y, text, place);
+    else
+        copyDevice(pixels, toDevice(place.background.x()), toDevice(place.background.y()));
+}
+
+void SchemeCanvas::drawTextDirectly(int x, int y, const QString &text, const TextPlacement &place)
+{
     QPainter &painter = logicalPainter();
     if (place.atCorner) {
         if (!m_painterHasTextFont) {
@@ -509,6 +609,6 @@ void SchemeCanvas::Clear(QColor color)
 {
     if (!m_image)
         return;
-    devicePainter().fillRect(QRect(QPoint(0, 0), m_image->size()), color);
+    fillDevice(0, 0, m_image->width(), m_image->height(), color);
     m_lines.clearAll();
 }

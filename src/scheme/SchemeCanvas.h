@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextPixelCache.h"
+
 #include "CanvasLineMap.h"
 
 #include <QColor>
@@ -88,6 +90,13 @@ public:
     void setTextLog(QList<CanvasText> *log) { m_textLog = log; }
     // Texts can be left out, to compare a drawing with and without them.
     void setDrawsTexts(bool draws) { m_drawsTexts = draws; }
+    // A text is drawn once and then copied as pixels (see TextPixelCache)
+    // unless the canvas is told to paint every one afresh, to compare the two.
+    void setCopiesTexts(bool copies)
+    {
+        m_copiesTexts = copies;
+        m_textMetrics.reset();
+    }
 
 private:
     // Where a text goes: its left edge, the pixel size it is written in, the
@@ -106,6 +115,14 @@ private:
     // Device columns [first, last) of a stroke of the pen's width on `c`.
     void strokeSpan(int c, int &first, int &last) const;
     void fillDevice(int x1, int y1, int x2, int y2, QColor color);
+    // Whether the image's pixels can be written as 32-bit values: what a
+    // painter writes for opaque colours on these formats.
+    bool writesPixelsDirectly() const;
+    // The image's pixels for writing; ends the painter first if writing would
+    // detach the image from under it.
+    uchar *writablePixels();
+    void copyDevice(const QImage &source, int x, int y);
+    void drawTextDirectly(int x, int y, const QString &text, const TextPlacement &place);
     // `markLines`: whether the stroke goes into the line map.
     void strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, bool markLines);
     // The font as text is drawn with, its metrics and the widths of the texts
@@ -141,4 +158,7 @@ private:
     QHash<QString, QRect> m_textInks;
     QHash<int, QFontMetrics> m_smallerMetrics;
     bool m_painterHasTextFont = false;
+    bool m_integerScale = true;
+    bool m_copiesTexts = true;
+    TextPixelCache m_renderedTexts;
 };

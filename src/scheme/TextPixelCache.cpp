@@ -1,0 +1,206 @@
+#include "TextPixelCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Entries of each of the two generations.
+constexpr qsizetype EntriesPerGeneration = 32;
+
+bool isOpaque(QColor color)
+{
+    return color.alpha() == 255;
+}
+
+// The 32-bit value a painter writes for an opaque colour.
+quint32 pixelValue(QColor color)
+{
+    return color.rgba64().premultiplied().toArgb32();
+}
+
+// Whether `count` pixels are all transparent (zero).
+bool isClear(const quint32 *pixels, int count)
+{
+    static constexpr quint32 Clear[64] = {};
+    while (count > 0) {
+        const int block = std::min(count, 64);
+        if (std::memcmp(pixels, Clear, static_cast<std::size_t>(block) * sizeof(quint32)) != 0)
+            return false;
+        pixels += block;
+        count -= block;
+    }
+    return true;
+}
+
+} // namespace
+
+template <typename K, typename V>
+V *TextPixelCache::Generations<K, V>::find(const K &key)
+{
+    auto newer = m_newer.find(key);
+    if (newer != m_newer.end())
+        return &*newer;
+    auto older = m_older.find(key);
+    if (older == m_older.end())
+        return nullptr;
+    V value = std::move(*older);
+    m_older.erase(older);
+    return &insert(key, std::move(value));
+}
+
+template <typename K, typename V>
+V &TextPixelCache::Generations<K, V>::insert(const K &key, V value)
+{
+    if (m_newer.size() >= EntriesPerGeneration) {
+        m_older = std::move(m_newer);
+        m_newer.clear();
+    }
+    return *m_newer.insert(key, std::move(value));
+}
+
+template <typename K, typename V>
+void TextPixelCache::Generations<K, V>::clear()
+{
+    m_newer.clear();
+    m_older.clear();
+}
+
+void TextPixelCache::reset(const QFont &font, qreal scale, int dotsPerMeterX, int dotsPerMeterY, bool keepPixels)
+{
+    if (m_scratchPainter.isActive())
+        m_scratchPainter.end();
+    m_scratch = QImage();
+    m_font = font;
+    m_scale = scale;
+    m_keepsPixels = keepPixels && scale >= 1.0 && scale == std::floor(scale);
+    m_dotsPerMeterX = dotsPerMeterX;
+    m_dotsPerMeterY = dotsPerMeterY;
+    m_texts.clear();
+    m_shapes.clear();
+}
+
+const TextPixelCache::Pixels &TextPixelCache::find(const QString &text, QColor color, QColor background,
+                                                   const Placement &placement)
+{
+    const Key key{text, color.rgba64(), background.rgba64(), placement};
+    if (const Pixels *found = m_texts.find(key))
+        return *found;
+
+    Pixels made;
+    const ShapeKey shapeKey{text, placement};
+    if (const Shape *shape = m_shapes.find(shapeKey)) {
+        if (shape->twoValued && isOpaque(color) && isOpaque(background))
+            made = recolour(*shape, color, background);
+        else if (!shape->pixels.isNull())
+            made = draw(text, color, background, placement).pixels;
+        // else: its glyphs reach out of the background in any colour
+    } else {
+        Shape drawn = draw(text, color, background, placement);
+        made = drawn.pixels;
+        m_shapes.insert(shapeKey, std::move(drawn));
+    }
+    return m_texts.insert(key, std::move(made));
+}
+
+void TextPixelCache::prepareScratch(QSize logicalSize)
+{
+    const QSize device = logicalSize * m_scale;
+    if (!m_scratch.isNull() && m_scratch.width() >= device.width() && m_scratch.height() >= device.height())
+        return;
+    if (m_scratchPainter.isActive())
+        m_scratchPainter.end();
+    m_scratch = QImage(device.expandedTo(m_scratch.size()), QImage::Format_ARGB32_Premultiplied);
+    m_scratch.setDevicePixelRatio(m_scale);
+    m_scratch.setDotsPerMeterX(m_dotsPerMeterX);
+    m_scratch.setDotsPerMeterY(m_dotsPerMeterY);
+    // The painter's settings for text on the canvas.
+    m_scratchPainter.begin(&m_scratch);
+    m_scratchPainter.setRenderHint(QPainter::TextAntialiasing, m_scale > 1.0);
+}
+
+TextPixelCache::Shape TextPixelCache::draw(const QString &text, QColor color, QColor background,
+                                           const Placement &placement)
+{
+    Shape shape;
+    const QRect &box = placement.background;
+    // A background that lets the image show through is drawn directly.
+    if (!m_keepsPixels || box.isEmpty() || !isOpaque(background))
+        return shape;
+
+    // Everything the text can touch, with a margin of its size around, on a
+    // transparent image; the corner it is written at lies at `origin`.
+    const int margin = std::max(placement.pixelSize, 1) * 3 / 2;
+    const QRect reach = box.united(QRect(placement.textX, 0, 1, 1)).united(placement.glyphs);
+    const QPoint origin(margin - reach.left(), margin - reach.top());
+    const QSize logical = reach.size() + QSize(2 * margin, 2 * margin);
+    prepareScratch(logical);
+    const QSize used = logical * m_scale;
+    const qsizetype stride = m_scratch.bytesPerLine();
+    std::memset(m_scratch.bits(), 0, static_cast<std::size_t>(used.height() * stride));
+
+    QFont font = m_font;
+    font.setPixelSize(placement.pixelSize);
+    m_scratchPainter.setFont(font);
+    m_scratchPainter.fillRect(box.translated(origin), background);
+    m_scratchPainter.setPen(color);
+    if (placement.clipped) {
+        m_scratchPainter.save();
+        m_scratchPainter.setClipRect(placement.glyphs.translated(origin));
+        m_scratchPainter.drawText(origin.x() + placement.textX, origin.y() + placement.ascent, text);
+        m_scratchPainter.restore();
+    } else {
+        m_scratchPainter.drawText(origin.x() + placement.textX, origin.y() + placement.ascent, text);
+    }
+
+    const QRect deviceBox(box.translated(origin).topLeft() * m_scale, box.size() * m_scale);
+    const int right = deviceBox.right() + 1;
+    const uchar *scratch = m_scratch.constBits();
+    for (int y = 0; y < used.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(scratch + y * stride);
+        const bool besideBox = y >= deviceBox.top() && y <= deviceBox.bottom();
+        const bool clear = besideBox ? isClear(row, deviceBox.left()) && isClear(row + right, used.width() - right)
+                                     : isClear(row, used.width());
+        if (!clear)
+            return shape; // a glyph reaches out of the background
+    }
+    shape.pixels = m_scratch.copy(deviceBox);
+
+    // Glyphs without anti-aliasing cover a pixel wholly or not at all.
+    if (!(m_font.styleStrategy() & QFont::NoAntialias) || !isOpaque(color))
+        return shape;
+    shape.glyph = pixelValue(color);
+    shape.background = pixelValue(background);
+    if (shape.glyph == shape.background)
+        return shape;
+    const QImage &pixels = shape.pixels;
+    const int columns = pixels.width();
+    const int rows = pixels.height();
+    for (int y = 0; y < rows; ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(pixels.constScanLine(y));
+        for (int x = 0; x < columns; ++x) {
+            if (row[x] != shape.glyph && row[x] != shape.background)
+                return shape;
+        }
+    }
+    shape.twoValued = true;
+    return shape;
+}
+
+TextPixelCache::Pixels TextPixelCache::recolour(const Shape &shape, QColor color, QColor background)
+{
+    Pixels pixels(shape.pixels.size(), shape.pixels.format());
+    const quint32 glyph = pixelValue(color);
+    const quint32 paper = pixelValue(background);
+    const int width = pixels.width();
+    const int height = pixels.height();
+    for (int y = 0; y < height; ++y) {
+        const auto *from = reinterpret_cast<const quint32 *>(shape.pixels.constScanLine(y));
+        auto *to = reinterpret_cast<quint32 *>(pixels.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            to[x] = from[x] == shape.glyph ? glyph : paper;
+    }
+    return pixels;
+}

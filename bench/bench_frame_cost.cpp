@@ -1,0 +1,235 @@
+// The cost of one frame and of one full redraw of the shown dialog, for
+// callgrind, and the dialog's pixels frame by frame, for comparing two builds.
+//
+//   bench_frame_cost [--warm-up N] [--frames N] [--redraws N]
+//   bench_frame_cost --save DIR [--frames N]
+//   bench_frame_cost --compare DIR [--frames N]
+//
+// The dialog runs as a user starts it: shown, a long pause typed into Edit4
+// (so that its timer never fires by itself), Run clicked. A frame is what a
+// tick of Timer1 does: its timer event is delivered to Timer1, and then the
+// posted events are processed, which repaints what the frame changed. A
+// redraw is the dialog's DrawScheme slot (as a Run calls it) and its repaint.
+//
+// Counting mode runs --warm-up frames, then --frames frames, each one call of
+// MeasuredFrame, with --redraws calls of MeasuredRedraw spread among them:
+// run it under
+//   valgrind --tool=callgrind --toggle-collect='MeasuredFrame(*' ...
+// and divide the instructions by the frames (likewise for the redraws).
+//
+// --save writes the window's pixels, as the platform holds them, after the
+// Run's redraw and after every frame; --compare reads them back and reports
+// every image that differs. Both run at the platform's device pixel ratio
+// (QT_SCALE_FACTOR=2 for a ratio of 2). The clock stands still, so every run
+// draws the same inputs.
+#include "BenchSupport.h"
+
+#include "TPagesDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Long enough that Timer1 never fires on its own, even under callgrind.
+const QString NeverFiringPause = QStringLiteral("100000000");
+
+int Argument(int argc, char **argv, const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+const char *TextArgument(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return nullptr;
+}
+
+template <typename T>
+T *Child(QObject &parent, const char *name)
+{
+    T *child = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!child) {
+        std::fprintf(stderr, "bench_frame_cost: the dialog has no %s\n", name);
+        std::exit(4);
+    }
+    return child;
+}
+
+struct RunningDialog {
+    RunningDialog()
+    {
+        dialog.show();
+        dialog.activateWindow();
+        QCoreApplication::processEvents();
+        Child<QLineEdit>(dialog, "Edit4")->setText(NeverFiringPause);
+        Child<QPushButton>(dialog, "OKBtn")->click();
+        QCoreApplication::processEvents();
+        timer = Child<QTimer>(dialog, "Timer1");
+        if (!timer->isActive()) {
+            std::fprintf(stderr, "bench_frame_cost: Run did not arm Timer1\n");
+            std::exit(4);
+        }
+    }
+
+    FixedClock clock;
+    CountingBeeper beeper;
+    TPagesDlg dialog{&beeper, &clock};
+    QTimer *timer = nullptr;
+};
+
+void Tick(RunningDialog &running)
+{
+    QTimerEvent tick(running.timer->timerId());
+    QCoreApplication::sendEvent(running.timer, &tick);
+    QCoreApplication::processEvents();
+}
+
+void Redraw(RunningDialog &running)
+{
+    if (!QMetaObject::invokeMethod(&running.dialog, "DrawScheme", Qt::DirectConnection)) {
+        std::fprintf(stderr, "bench_frame_cost: the dialog has no DrawScheme slot\n");
+        std::exit(4);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The window's pixels as the platform holds them (the backing store on the
+// offscreen platform, the X server's window on xcb).
+QImage WindowPixels(RunningDialog &running)
+{
+    QWindow *window = running.dialog.windowHandle();
+    return window->screen()
+        ->grabWindow(window->winId(), 0, 0, window->width(), window->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QString ImagePath(const QString &folder, int frame)
+{
+    return QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(frame, 4, 10, QLatin1Char('0')));
+}
+
+// Saves (or compares with) the window after the Run and after every frame.
+int Pixels(RunningDialog &running, const QString &folder, bool save, int frames)
+{
+    if (save && !QDir().mkpath(folder)) {
+        std::fprintf(stderr, "bench_frame_cost: cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+    int differing = 0;
+    for (int frame = 0; frame <= frames; ++frame) {
+        if (frame > 0)
+            Tick(running);
+        const QImage now = WindowPixels(running);
+        const QString path = ImagePath(folder, frame);
+        if (save) {
+            if (!now.save(path)) {
+                std::fprintf(stderr, "bench_frame_cost: cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            continue;
+        }
+        const QImage before = QImage(path).convertToFormat(QImage::Format_RGB32);
+        if (before.isNull()) {
+            std::fprintf(stderr, "bench_frame_cost: no image %s\n", qPrintable(path));
+            return 1;
+        }
+        if (before.size() != now.size()) {
+            std::printf("frame %d: size %dx%d, was %dx%d\n", frame, now.width(), now.height(), before.width(),
+                        before.height());
+            ++differing;
+            continue;
+        }
+        int pixels = 0;
+        for (int y = 0; y < now.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(now.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+            for (int x = 0; x < now.width(); ++x)
+                pixels += a[x] != b[x];
+        }
+        if (pixels > 0) {
+            std::printf("frame %d: %d pixels differ\n", frame, pixels);
+            now.save(QDir(folder).filePath(QStringLiteral("differs-%1.png").arg(frame, 4, 10, QLatin1Char('0'))));
+            ++differing;
+        }
+    }
+    if (save)
+        std::printf("saved %d images in %s\n", frames + 1, qPrintable(folder));
+    else
+        std::printf("%d of %d images differ\n", differing, frames + 1);
+    return differing == 0 ? 0 : 3;
+}
+
+} // namespace
+
+// Outside any namespace and never inlined, so that callgrind's
+// --toggle-collect finds them by these names.
+__attribute__((noinline)) void MeasuredFrame(RunningDialog &running)
+{
+    Tick(running);
+}
+
+__attribute__((noinline)) void MeasuredRedraw(RunningDialog &running)
+{
+    Redraw(running);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    RunningDialog running;
+
+    const char *saveFolder = TextArgument(argc, argv, "--save");
+    const char *compareFolder = TextArgument(argc, argv, "--compare");
+    if (saveFolder || compareFolder) {
+        const int frames = Argument(argc, argv, "--frames", 300);
+        return Pixels(running, QString::fromLocal8Bit(saveFolder ? saveFolder : compareFolder), saveFolder, frames);
+    }
+
+    const int warmUp = Argument(argc, argv, "--warm-up", 50);
+    const int frames = Argument(argc, argv, "--frames", 200);
+    const int redraws = Argument(argc, argv, "--redraws", 50);
+    for (int i = 0; i < warmUp; ++i)
+        Tick(running);
+    // The redraws are spread over the frames, each on a state the frames
+    // before it have changed.
+    const int framesPerRedraw = redraws > 0 ? std::max(1, frames / redraws) : frames + 1;
+    int redrawn = 0;
+    for (int i = 0; i < frames; ++i) {
+        MeasuredFrame(running);
+        if ((i + 1) % framesPerRedraw == 0 && redrawn < redraws) {
+            MeasuredRedraw(running);
+            ++redrawn;
+        }
+    }
+    while (redrawn < redraws) {
+        MeasuredRedraw(running);
+        ++redrawn;
+    }
+    std::printf("frames=%d\nredraws=%d\nframes_total=%d\n", frames, redraws,
+                static_cast<int>(running.dialog.simulation().State.Frames));
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include "dialog/TPagesDlg.h"
 #include "scheme/SchemePaintBox.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
 #include <QRect>
@@ -47,6 +48,11 @@ struct DialogFixture {
     SchemePaintBox *paintBox() const { return get<SchemePaintBox>("PaintBox1"); }
     QTimer *timer() const { return get<QTimer>("Timer1"); }
     Simulation &simulation() const { return dialog->simulation(); }
+    // The scheme's description as a screen reader reads it.
+    QString schemeDescription() const
+    {
+        return QAccessible::queryAccessibleInterface(paintBox())->text(QAccessible::Description);
+    }
 
     bool showAndActivate()
     {

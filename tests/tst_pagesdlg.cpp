@@ -393,11 +393,11 @@ void TestPagesDlg::schemeDescriptionFollowsFrames()
     f.trackBar("TrackBar2")->setValue(0);
     f.dialog->show();
     f.clickRun();
-    QCOMPARE(f.paintBox()->accessibleDescription(),
+    QCOMPARE(f.schemeDescription(),
              QStringLiteral("Inputs: none yet. R = not used yet. N = 0, Z = 0. b = 0, c = 0, Ob = 0, Sw = 0, Swf = 0."));
     for (int i = 0; i < 7; ++i)
         f.dialog->Timer1Timer();
-    QCOMPARE(f.paintBox()->accessibleDescription(),
+    QCOMPARE(f.schemeDescription(),
              QStringLiteral("Inputs: 1 1 1 1 1. R = 0,7423. N = 7, Z = 2. b = 1, c = 1, Ob = 1, Sw = 0, Swf = 0."));
 }
 

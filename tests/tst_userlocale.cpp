@@ -241,7 +241,7 @@ void TestUserLocale::thresholdOverALongRun()
         const float r = f.simulation().State.Neuron->R;
         QCOMPARE(f.label("Label14")->text(), oneDigitThreshold(r, m_separator));
         if (frame % 100 == 1) {
-            const QString description = f.paintBox()->accessibleDescription();
+            const QString description = f.schemeDescription();
             QVERIFY2(describedThreshold.match(description).hasMatch(), qPrintable(description));
         }
     }

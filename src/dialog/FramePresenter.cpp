@@ -7,7 +7,6 @@
 #include "scheme/Beeper.h"
 #include "scheme/FrameDisplay.h"
 #include "scheme/Scheme.h"
-#include "scheme/SchemeDescription.h"
 #include "scheme/SchemePaintBox.h"
 #include "simulation/SimState.h"
 
@@ -46,5 +45,5 @@ void FramePresenter::ShowStep(const SimState &state)
         m_beeper.Beep();
     m_paintBox.update();
     m_labels.setText(m_readouts.threshold, ThresholdText(state.Neuron->R, m_decimalSeparator));
-    m_paintBox.setAccessibleDescription(DescribeScheme(state, m_decimalSeparator));
+    m_paintBox.descriptionChanged();
 }

@@ -79,6 +79,8 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     new ScreenCentring(*this);
     addPageKeys();
 
+    ui->PaintBox1->setDescriber([this] { return DescribeScheme(m_simulation.State, decimalSeparator()); });
+
     m_recorder.setChanged([this] {
         if (m_historyPage)
             m_historyPage->framesRecorded();
@@ -405,7 +407,7 @@ void TPagesDlg::DrawScheme()
     SchemePaintBox &box = *ui->PaintBox1;
     m_scheme.drawWhole(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
     box.update();
-    box.setAccessibleDescription(DescribeScheme(m_simulation.State, decimalSeparator()));
+    box.descriptionChanged();
 }
 
 QString TPagesDlg::runCaption() const

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-SchemePaintBox::SchemePaintBox(QWidget *parent) : QWidget(parent)
+SchemePaintBox::SchemePaintBox(QWidget *parent) : QWidget(parent), m_description(new DescriptionFeed(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The box's colour is the button face, as its text backgrounds are.
@@ -19,6 +19,16 @@ SchemePaintBox::SchemePaintBox(QWidget *parent) : QWidget(parent)
 QSize SchemePaintBox::sizeHint() const
 {
     return size();
+}
+
+void SchemePaintBox::setDescriber(std::function<QString()> describe)
+{
+    m_description->setDescriber(std::move(describe));
+}
+
+void SchemePaintBox::descriptionChanged()
+{
+    m_description->changed();
 }
 
 SchemeCanvas &SchemePaintBox::canvas()

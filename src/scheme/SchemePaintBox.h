@@ -1,10 +1,13 @@
 #pragma once
 
+#include "DescriptionFeed.h"
 #include "SchemeCanvas.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QWindow;
 
@@ -35,6 +38,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The scheme in words for screen readers, made when one asks for it: the
+    // box's accessible description (see DescriptionFeed).
+    void setDescriber(std::function<QString()> describe);
+    // What the box shows has changed: an assistive technology is told.
+    void descriptionChanged();
+
 signals:
     // A platform paint: the handler draws the scheme on canvas().
     void paint();
@@ -56,4 +65,5 @@ private:
     QPointer<QWindow> m_watchedWindow;
     bool m_windowExposed = false;
     bool m_windowSystemKeepsContent = false;
+    DescriptionFeed *m_description;
 };

@@ -17,6 +17,7 @@ private slots:
     void geometry_data();
     void geometry();
     void labelsGrowToFit();
+    void readoutsFitTheirNumbers();
     void tabOrder();
     void fonts_data();
     void fonts();
@@ -145,6 +146,40 @@ void TestPagesDlg::labelsGrowToFit()
     QLabel *rMin = f.label("Label7");
     QCOMPARE(rMin->text(), QStringLiteral("0,57"));
     QVERIFY(rMin->width() >= rMin->sizeHint().width());
+}
+
+void TestPagesDlg::readoutsFitTheirNumbers()
+{
+    // Frame after frame, and after a new Run, each read-out is as wide as
+    // its text or as designed, whichever is wider: no narrower, no wider.
+    DialogFixture f;
+    const QList<QPair<const char *, QSize>> readouts{
+        {"Label12", {8, 13}}, {"Label16", {8, 13}}, {"Label14", {30, 13}}};
+    auto fitted = [&](int frame) {
+        for (const auto &[name, designed] : readouts) {
+            QLabel *label = f.label(name);
+            const QSize expected = designed.expandedTo(label->sizeHint());
+            if (label->size() != expected) {
+                qWarning("frame %d: %s is %dx%d for \"%s\", fitted %dx%d", frame, name, label->width(),
+                         label->height(), qPrintable(label->text()), expected.width(), expected.height());
+                return false;
+            }
+        }
+        return true;
+    };
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.dialog->show();
+    f.clickRun();
+    for (int frame = 1; frame <= 120; ++frame) {
+        f.stepButton()->click();
+        QVERIFY(fitted(frame));
+    }
+    QCOMPARE(f.label("Label12")->text(), QStringLiteral("120"));
+    f.clickRun(); // stop
+    f.clickRun(); // and run again, from frame 1
+    f.stepButton()->click();
+    QCOMPARE(f.label("Label12")->text(), QStringLiteral("1"));
+    QVERIFY(fitted(1));
 }
 
 void TestPagesDlg::tabOrder()

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "LabelRows.h"
+#include "NumberAdvances.h"
 
 #include <QHash>
 #include <QSize>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+class QFont;
 class QLabel;
+class QString;
+class QStyle;
 
 // Labels that keep their designed top-left corner and grow to fit their text,
 // never below their designed size. Labels that share a line with the
@@ -25,7 +32,17 @@ public:
 
 private:
     void fit(QLabel *label);
+    NumberAdvances &numberAdvances(const QFont &font);
 
     QHash<QLabel *, QSize> m_designedSizes;
     LabelRows m_rows;
+    // Labels last fitted to a whole number: its advance, and the advances
+    // of numbers in the label's font.
+    struct FittedNumber {
+        qreal advance;
+        const QStyle *style;
+        NumberAdvances *advances;
+    };
+    QHash<QLabel *, FittedNumber> m_fittedNumbers;
+    std::vector<std::unique_ptr<NumberAdvances>> m_numberAdvances;
 };

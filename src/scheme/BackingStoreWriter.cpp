@@ -1,0 +1,52 @@
+#include "BackingStoreWriter.h"
+
+#include <QBackingStore>
+#include <QRect>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+std::optional<BackingStoreWriter> BackingStoreWriter::forPaintOf(const QWidget &widget)
+{
+    QBackingStore *store = widget.backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return std::nullopt;
+    auto *image = static_cast<QImage *>(device);
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio < 1.0 || ratio != std::floor(ratio) || image->devicePixelRatio() != ratio
+        || (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied))
+        return std::nullopt;
+    // Painted into the window's own store, not that of a native child.
+    QWidget *window = widget.window();
+    if (widget.nativeParentWidget() != window)
+        return std::nullopt;
+    const int whole = static_cast<int>(ratio);
+    const QPoint origin = widget.mapTo(window, QPoint(0, 0)) * whole;
+    if (!image->rect().contains(QRect(origin, widget.size() * whole)))
+        return std::nullopt;
+    return BackingStoreWriter(*image, origin, whole);
+}
+
+void BackingStoreWriter::write(const QImage &pixels, const QRegion &region)
+{
+    uchar *bits = m_store.bits();
+    const qsizetype stride = m_store.bytesPerLine();
+    for (const QRect &logical : region) {
+        const QRect part = QRect(logical.topLeft() * m_ratio, logical.size() * m_ratio) & pixels.rect();
+        if (part.isEmpty())
+            continue;
+        const std::size_t bytes = static_cast<std::size_t>(part.width()) * sizeof(quint32);
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const uchar *from = pixels.constScanLine(y) + part.left() * sizeof(quint32);
+            uchar *to = bits + (m_origin.y() + y) * stride + (m_origin.x() + part.left()) * sizeof(quint32);
+            std::copy_n(from, bytes, to);
+        }
+    }
+}
+
+QImage BackingStoreWriter::read(QSize size) const
+{
+    return m_store.copy(QRect(m_origin, size));
+}

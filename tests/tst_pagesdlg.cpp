@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QWindow>
 
 class TestPagesDlg : public QObject {
     Q_OBJECT
@@ -18,6 +20,7 @@ private slots:
     void geometry();
     void labelsGrowToFit();
     void readoutsFitTheirNumbers();
+    void windowShowsEveryFrame();
     void tabOrder();
     void fonts_data();
     void fonts();
@@ -180,6 +183,30 @@ void TestPagesDlg::readoutsFitTheirNumbers()
     f.stepButton()->click();
     QCOMPARE(f.label("Label12")->text(), QStringLiteral("1"));
     QVERIFY(fitted(1));
+}
+
+void TestPagesDlg::windowShowsEveryFrame()
+{
+    // After every frame, what the window shows of the paint box is the
+    // canvas as drawn: each change reaches the screen.
+    DialogFixture f;
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    QVERIFY(f.showAndActivate());
+    f.clickRun();
+    SchemePaintBox *box = f.paintBox();
+    const QRect inWindow(box->mapTo(f.dialog.get(), QPoint(0, 0)), box->size());
+    QWindow *window = f.dialog->windowHandle();
+    for (int frame = 1; frame <= 150; ++frame) {
+        f.stepButton()->click();
+        QCoreApplication::processEvents();
+        const QImage shown = window->screen()
+                                 ->grabWindow(window->winId(), inWindow.x(), inWindow.y(), inWindow.width(),
+                                              inWindow.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(shown == box->image().convertToFormat(QImage::Format_RGB32),
+                 qPrintable(QStringLiteral("frame %1").arg(frame)));
+    }
 }
 
 void TestPagesDlg::tabOrder()

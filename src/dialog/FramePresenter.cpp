@@ -31,7 +31,7 @@ void FramePresenter::ShowFrames(const SimState &state)
 void FramePresenter::ShowSw(const SimState &state)
 {
     DrawFrameSw(m_paintBox.canvas(), m_scheme.Layout(), state);
-    m_paintBox.update();
+    m_paintBox.updateDrawn();
 }
 
 void FramePresenter::ShowStep(const SimState &state)
@@ -43,7 +43,7 @@ void FramePresenter::ShowStep(const SimState &state)
                   m_paintBox.palette().color(QPalette::Button));
     if (state.Ob == 1)
         m_beeper.Beep();
-    m_paintBox.update();
+    m_paintBox.updateDrawn();
     m_labels.setText(m_readouts.threshold, ThresholdText(state.Neuron->R, m_decimalSeparator));
     m_paintBox.descriptionChanged();
 }

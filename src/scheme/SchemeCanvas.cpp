@@ -215,6 +215,7 @@ void SchemeCanvas::fillDevice(int x1, int y1, int x2, int y2, QColor color)
 {
     if (!m_image || x2 <= x1 || y2 <= y1)
         return;
+    m_drawn.add(x1, y1, x2, y2);
     if (!writesPixelsDirectly() || color.alpha() != 255) {
         devicePainter().fillRect(QRect(x1, y1, x2 - x1, y2 - y1), color);
         return;
@@ -244,12 +245,24 @@ void SchemeCanvas::copyDevice(const QImage &source, int x, int y)
     const QRect area = QRect(QPoint(x, y), source.size()) & m_image->rect();
     if (area.isEmpty())
         return;
+    // Rows that are the same already are left as they are.
     const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * sizeof(quint32);
     const qsizetype stride = m_image->bytesPerLine();
     const qsizetype sourceStride = source.bytesPerLine();
     const uchar *from = source.constBits() + (area.top() - y) * sourceStride + (area.left() - x) * sizeof(quint32);
-    uchar *to = writablePixels() + area.top() * stride + area.left() * sizeof(quint32);
-    for (int row = area.top(); row <= area.bottom(); ++row) {
+    const uchar *now = m_image->constBits() + area.top() * stride + area.left() * sizeof(quint32);
+    int first = area.top();
+    while (first <= area.bottom() && std::memcmp(from, now, rowBytes) == 0) {
+        ++first;
+        from += sourceStride;
+        now += stride;
+    }
+    if (first > area.bottom())
+        return;
+    m_drawn.add(area.left(), first, area.right() + 1, area.bottom() + 1);
+
+    uchar *to = writablePixels() + first * stride + area.left() * sizeof(quint32);
+    for (int row = first; row <= area.bottom(); ++row) {
         std::memcpy(to, from, rowBytes);
         from += sourceStride;
         to += stride;
@@ -458,6 +471,22 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, b
     }
 }
 
+QRegion SchemeCanvas::takeDrawnArea()
+{
+    const QRegion device = m_drawn.take();
+    if (m_scale == 1.0)
+        return device;
+    QRegion logical;
+    for (const QRect &rect : device) {
+        const int left = static_cast<int>(std::floor(rect.left() / m_scale));
+        const int top = static_cast<int>(std::floor(rect.top() / m_scale));
+        const int right = static_cast<int>(std::ceil((rect.right() + 1) / m_scale));
+        const int bottom = static_cast<int>(std::ceil((rect.bottom() + 1) / m_scale));
+        logical += QRect(left, top, right - left, bottom - top);
+    }
+    return logical;
+}
+
 void SchemeCanvas::TextOut(int x, int y, const QString &text)
 {
     if (!m_image) {
@@ -490,6 +519,11 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
 
 void SchemeCanvas::drawTextDirectly(int x, int y, const QString &text, const TextPlacement &place)
 {
+    // Glyphs may reach out of the background, by less than a line's height.
+    const int height = m_textMetrics->height();
+    const QRect reach = place.background.united(QRect(x, y, 1, height)).adjusted(-height, -height, height, height);
+    m_drawn.add(toDevice(reach.left()), toDevice(reach.top()), toDevice(reach.right() + 1),
+                toDevice(reach.bottom() + 1));
     QPainter &painter = logicalPainter();
     if (place.atCorner) {
         if (!m_painterHasTextFont) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawnArea.h"
 #include "TextPixelCache.h"
 
 #include "CanvasLineMap.h"
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPoint>
+#include <QRegion>
 #include <QRect>
 #include <QString>
 
@@ -85,6 +87,11 @@ public:
 
     // Fills the whole image, whatever the brush.
     void Clear(QColor color);
+
+    // The part of the image drawn since the last call, in whole logical
+    // pixels round what was drawn, emptied. A text drawn over the same
+    // pixels as before has changed nothing and is left out.
+    QRegion takeDrawnArea();
 
     // While set, every TextOut is also appended to `log` (for inspection).
     void setTextLog(QList<CanvasText> *log) { m_textLog = log; }
@@ -161,4 +168,5 @@ private:
     bool m_integerScale = true;
     bool m_copiesTexts = true;
     TextPixelCache m_renderedTexts;
+    DrawnArea m_drawn; // device pixels
 };

@@ -1,5 +1,7 @@
 #include "SchemePaintBox.h"
 
+#include "BackingStoreWriter.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -77,10 +79,19 @@ void SchemePaintBox::paintIfDue()
     emit paint();
 }
 
+void SchemePaintBox::updateDrawn()
+{
+    update(m_canvas.takeDrawnArea());
+}
+
 void SchemePaintBox::paintEvent(QPaintEvent *event)
 {
     paintIfDue();
     m_canvas.flush();
+    if (std::optional<BackingStoreWriter> store = BackingStoreWriter::forPaintOf(*this)) {
+        store->write(m_image, event->region());
+        return;
+    }
     QPainter painter(this);
     painter.drawImage(event->rect(), m_image, QRectF(QPointF(event->rect().topLeft()) * m_image.devicePixelRatio(),
                                                      QSizeF(event->rect().size()) * m_image.devicePixelRatio()));

@@ -31,6 +31,10 @@ public:
     // The image as shown, after any pending drawing has been finished.
     const QImage &image();
 
+    // Shows what has been drawn on the canvas since the last time: a repaint
+    // of those parts.
+    void updateDrawn();
+
     // Performs the platform paint now if one is due (tests and direct
     // callers that need the canvas in its repainted state).
     void paintIfDue();

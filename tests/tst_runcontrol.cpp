@@ -3,6 +3,8 @@
 
 #include <QLocale>
 #include <QMessageBox>
+#include <QThread>
+#include <QTimerEvent>
 
 class TestRunControl : public QObject {
     Q_OBJECT
@@ -19,6 +21,8 @@ private slots:
     void failureIsReported();
     void timerWrapper_data();
     void timerWrapper();
+    void timerTicksFromDeadlines_data();
+    void timerTicksFromDeadlines();
 };
 
 void TestRunControl::initTestCase()
@@ -285,6 +289,35 @@ void TestRunControl::timerWrapper()
     QCOMPARE(timer.timerType(), Qt::PreciseTimer);
     if (armed)
         QCOMPARE(timer.interval(), interval);
+}
+
+void TestRunControl::timerTicksFromDeadlines_data()
+{
+    QTest::addColumn<int>("lateMs");     // how long after arming the first tick is handled
+    QTest::addColumn<int>("shortestMs"); // the wait then scheduled for the next, at least
+    QTest::addColumn<int>("longestMs");  // and at most
+    // At 200 ms the deadlines are 200, 400, 600 ms after arming; the first
+    // tick is handled late, the next deadline is 400.
+    QTest::newRow("late: the next stays on its deadline") << 300 << 1 << 100;
+    QTest::newRow("past the next deadline: the next follows at once") << 450 << 0 << 0;
+    QTest::newRow("an interval past the next: the deadlines start again") << 650 << 200 << 200;
+}
+
+void TestRunControl::timerTicksFromDeadlines()
+{
+    QFETCH(int, lateMs);
+    QFETCH(int, shortestMs);
+    QFETCH(int, longestMs);
+    QTimer timer;
+    FrameTimer frameTimer(timer);
+    frameTimer.setInterval(200);
+    QThread::msleep(static_cast<unsigned long>(lateMs)); // no event is handled meanwhile
+    QTimerEvent tick(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &tick);
+    QVERIFY(timer.isActive());
+    QVERIFY2(timer.interval() >= shortestMs && timer.interval() <= longestMs,
+             qPrintable(QString::number(timer.interval())));
+    QCOMPARE(frameTimer.interval(), 200);
 }
 
 QTEST_MAIN(TestRunControl)

@@ -5,8 +5,16 @@
 FrameTimer::FrameTimer(QTimer &timer) : m_timer(timer)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setSingleShot(false);
+    m_timer.setSingleShot(true);
     m_timer.stop();
+    // Connected before the dialog's handler: the next tick is scheduled
+    // before this one's frame is drawn.
+    m_tick = QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { scheduleNextTick(); });
+}
+
+FrameTimer::~FrameTimer()
+{
+    QObject::disconnect(m_tick);
 }
 
 void FrameTimer::setInterval(int32_t milliseconds)
@@ -17,5 +25,20 @@ void FrameTimer::setInterval(int32_t milliseconds)
         return;
     }
     m_interval = milliseconds;
+    m_deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     m_timer.start(milliseconds);
+}
+
+void FrameTimer::scheduleNextTick()
+{
+    if (m_interval <= 0)
+        return;
+    const std::chrono::milliseconds interval(m_interval);
+    const Clock::time_point now = Clock::now();
+    m_deadline += interval;
+    if (now > m_deadline + interval)
+        m_deadline = now + interval;
+    // Never early: the wait is rounded up to whole milliseconds.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now);
+    m_timer.start(std::max(wait, std::chrono::milliseconds(0)));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMetaObject>
+
+#include <chrono>
 #include <cstdint>
 
 class QTimer;
@@ -7,15 +10,34 @@ class QTimer;
 // The frame timer by its interval: 0 means disarmed, a positive interval
 // fires at that many milliseconds, precisely. (A QTimer started with 0 would
 // fire continuously instead.)
+//
+// Ticks are due on a grid of deadlines, one interval apart from the moment
+// the timer is armed, and each is scheduled from its deadline: Qt rounds
+// every wait up to a whole millisecond from the moment it starts waiting,
+// so a tick comes a little late, and a repeating timer that falls a whole
+// interval behind leaves that tick out (at a 1 ms pause about one in ten).
+// Here a tick due by the time the last one is done follows at once, and the
+// frames keep the pause's rate. A timer more than an interval behind its
+// next deadline (the process was held up) starts the grid again from now
+// rather than catch up on all it missed.
 class FrameTimer {
 public:
     explicit FrameTimer(QTimer &timer);
+    ~FrameTimer();
+    FrameTimer(const FrameTimer &) = delete;
+    FrameTimer &operator=(const FrameTimer &) = delete;
 
     void setInterval(int32_t milliseconds);
     int32_t interval() const { return m_interval; }
     bool isArmed() const { return m_interval > 0; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    void scheduleNextTick();
+
     QTimer &m_timer;
+    QMetaObject::Connection m_tick;
     int32_t m_interval = 0;
+    Clock::time_point m_deadline;
 };

@@ -15,7 +15,8 @@ SchemePaintBox::SchemePaintBox(QWidget *parent) : QWidget(parent), m_description
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The box's colour is the button face, as its text backgrounds are.
     setBackgroundRole(QPalette::Button);
-    ensureImage();
+    // The image is made when it is first drawn on or shown: a box on a page
+    // not shown yet holds none.
 }
 
 QSize SchemePaintBox::sizeHint() const
@@ -41,6 +42,7 @@ SchemeCanvas &SchemePaintBox::canvas()
 
 const QImage &SchemePaintBox::image()
 {
+    ensureImage();
     m_canvas.flush();
     return m_image;
 }
@@ -107,7 +109,6 @@ void SchemePaintBox::showEvent(QShowEvent *event)
 void SchemePaintBox::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    ensureImage();
     requestPlatformPaint();
 }
 

@@ -298,6 +298,7 @@ void TestRunControl::timerTicksFromDeadlines_data()
     QTest::addColumn<int>("longestMs");  // and at most
     // At 200 ms the deadlines are 200, 400, 600 ms after arming; the first
     // tick is handled late, the next deadline is 400.
+    QTest::newRow("early, sent by hand: the next waits an interval") << 0 << 200 << 200;
     QTest::newRow("late: the next stays on its deadline") << 300 << 1 << 100;
     QTest::newRow("past the next deadline: the next follows at once") << 450 << 0 << 0;
     QTest::newRow("an interval past the next: the deadlines start again") << 650 << 200 << 200;

@@ -36,7 +36,9 @@ void FrameTimer::scheduleNextTick()
     const std::chrono::milliseconds interval(m_interval);
     const Clock::time_point now = Clock::now();
     m_deadline += interval;
-    if (now > m_deadline + interval)
+    // More than an interval behind, or a tick that came early (sent by hand):
+    // the deadlines start again from now.
+    if (now > m_deadline + interval || m_deadline > now + interval)
         m_deadline = now + interval;
     // Never early: the wait is rounded up to whole milliseconds.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now);

@@ -39,6 +39,7 @@ DescriptionFeed::DescriptionFeed(QWidget &widget) : QObject(&widget), m_widget(w
     Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("DescriptionFeed"));
     m_interval.setSingleShot(true);
+    m_interval.setTimerType(Qt::PreciseTimer); // never sooner than the interval
     m_interval.setInterval(MinimumIntervalMs);
     connect(&m_interval, &QTimer::timeout, this, &DescriptionFeed::intervalEnded);
     QAccessible::installActivationObserver(this);

@@ -3,7 +3,11 @@
 // bench_bare_dialog: an empty QDialog of the same size.
 //
 //   bench_program [--runs N] [--frames N] [--rate-seconds S] [--slow-rate-seconds S]
-//                 [--platforms xcb,offscreen] [--bare PATH]
+//                 [--platforms xcb,offscreen] [--bare PATH] [--baseline PATH]
+//
+// --baseline names the bench_program of an earlier tree ("today"): its
+// children run beside this program's in a), b) and d), and their figures are
+// shown in the table's Today column.
 //
 // a) start-up: from the parent's fork() to the child's first painted frame,
 //    flushed to the window system; median of N runs of each, alternating.
@@ -45,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -417,6 +422,7 @@ std::string MiB(double kib)
 struct Row {
     std::string figure;
     std::string platform;
+    std::string today; // the same figure of the baseline program, or —
     std::string value;
     std::string target;
     std::string result; // PASS, FAIL, info, ERROR
@@ -426,26 +432,27 @@ class Report {
 public:
     void add(Row row) { m_rows.push_back(std::move(row)); }
     void check(const std::string &figure, const std::string &platform, const std::string &value,
-               const std::string &target, bool pass)
+               const std::string &target, bool pass, const std::string &today = "—")
     {
-        add({figure, platform, value, target, pass ? "PASS" : "FAIL"});
+        add({figure, platform, today, value, target, pass ? "PASS" : "FAIL"});
     }
-    void info(const std::string &figure, const std::string &platform, const std::string &value)
+    void info(const std::string &figure, const std::string &platform, const std::string &value,
+              const std::string &today = "—")
     {
-        add({figure, platform, value, "—", "info"});
+        add({figure, platform, today, value, "—", "info"});
     }
     void error(const std::string &figure, const std::string &platform, const std::string &why)
     {
-        add({figure, platform, why, "—", "ERROR"});
+        add({figure, platform, "—", why, "—", "ERROR"});
         failed = true;
     }
     void print() const
     {
-        std::printf("| Figure | Platform | Value | Target | Result |\n");
-        std::printf("| --- | --- | --- | --- | --- |\n");
+        std::printf("| Figure | Platform | Today | Now | Target | Result |\n");
+        std::printf("| --- | --- | --- | --- | --- | --- |\n");
         for (const Row &row : m_rows)
-            std::printf("| %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.platform.c_str(), row.value.c_str(),
-                        row.target.c_str(), row.result.c_str());
+            std::printf("| %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.platform.c_str(),
+                        row.today.c_str(), row.value.c_str(), row.target.c_str(), row.result.c_str());
     }
     bool failed = false;
 
@@ -487,7 +494,15 @@ std::vector<std::string> Split(const std::string &list)
     return items;
 }
 
-constexpr double RatioTarget = 1.2;
+// Against the bare dialog with one label: what the program's own widgets and
+// code add to start-up and to peak memory.
+constexpr double StartupTarget = 1.10;
+constexpr double MemoryTarget = 1.05;
+// Frames delivered, as a share of 1000 / pause.
+constexpr double RateTarget = 0.96;
+// Whole-program CPU time per frame at the slowest pause measured.
+constexpr double SlowFrameCpuTargetMs = 0.2;
+constexpr int SlowPauseMs = 200;
 
 // The start-up figures of one program over its runs.
 struct StartupSeries {
@@ -520,9 +535,10 @@ struct StartupSeries {
     }
 };
 
-// a) and b): N runs of each program, taking turns at going first.
-void StartupAndPeakMemory(Report &report, const std::string &self, const std::string &bare,
-                          const std::string &platform, int runs)
+// a) and b): N runs of each program, taking turns at going first; the
+// baseline program (today's), when there is one, among them.
+void StartupAndPeakMemory(Report &report, const std::string &self, const std::string &baseline,
+                          const std::string &bare, const std::string &platform, int runs)
 {
     const std::string settle = std::to_string(SettleMs);
     std::vector<StartupSeries> series{
@@ -530,6 +546,8 @@ void StartupAndPeakMemory(Report &report, const std::string &self, const std::st
         {"bare dialog with one label", bare, {"--settle-ms", settle, "--label", "1"}, {}, {}, {}, {}, {}},
         {"program", self, {"--child", "startup"}, {}, {}, {}, {}, {}},
     };
+    if (!baseline.empty())
+        series.push_back({"program today", baseline, {"--child", "startup"}, {}, {}, {}, {}, {}});
     std::string failure;
     std::fprintf(stderr, "bench_program: start-up on %s, %d runs of each", platform.c_str(), runs);
     // Warm-up: libraries and fonts into the page cache, the font cache built.
@@ -555,23 +573,34 @@ void StartupAndPeakMemory(Report &report, const std::string &self, const std::st
         return;
     }
     const StartupSeries &empty = series[0], &label = series[1], &program = series[2];
+    const StartupSeries *today = baseline.empty() ? nullptr : &series[3];
+    auto todays = [today](const std::function<std::string(const StartupSeries &)> &figure) {
+        return today ? figure(*today) : std::string("—");
+    };
     const std::string of = "median of " + std::to_string(runs);
-    for (const StartupSeries *s : {&empty, &label, &program})
+    for (const StartupSeries *s : {&empty, &label})
         report.info(a + ", " + s->name + " (" + of + ")", platform, s->timeText());
-    const double ratioT = Median(program.totalMs) / Median(empty.totalMs);
-    report.check(a + ", program / bare dialog", platform, Format("%.2f", ratioT), Format("≤ %.2f", RatioTarget),
-                 ratioT <= RatioTarget);
-    report.info(a + ", program / bare dialog with one label", platform,
-                Format("%.2f", Median(program.totalMs) / Median(label.totalMs)));
+    report.info(a + ", program (" + of + ")", platform, program.timeText(),
+                todays([](const StartupSeries &s) { return s.timeText(); }));
+    const auto timeRatio = [&label](const StartupSeries &s) { return Median(s.totalMs) / Median(label.totalMs); };
+    report.check(a + ", program / bare dialog with one label", platform, Format("%.2f", timeRatio(program)),
+                 Format("≤ %.2f", StartupTarget), timeRatio(program) <= StartupTarget,
+                 todays([&](const StartupSeries &s) { return Format("%.2f", timeRatio(s)); }));
+    report.info(a + ", program / bare dialog", platform, Format("%.2f", Median(program.totalMs) / Median(empty.totalMs)),
+                todays([&](const StartupSeries &s) { return Format("%.2f", Median(s.totalMs) / Median(empty.totalMs)); }));
 
-    for (const StartupSeries *s : {&empty, &label, &program})
-        report.info(b + ", " + s->name + " (" + of + ")", platform,
-                    MiB(Median(s->hwmKib)) + Format(" (%.0f KiB)", Median(s->hwmKib)));
-    const double ratioM = Median(program.hwmKib) / Median(empty.hwmKib);
-    report.check(b + ", program / bare dialog", platform, Format("%.2f", ratioM), Format("≤ %.2f", RatioTarget),
-                 ratioM <= RatioTarget);
-    report.info(b + ", program / bare dialog with one label", platform,
-                Format("%.2f", Median(program.hwmKib) / Median(label.hwmKib)));
+    const auto memory = [](const StartupSeries &s) {
+        return MiB(Median(s.hwmKib)) + Format(" (%.0f KiB)", Median(s.hwmKib));
+    };
+    for (const StartupSeries *s : {&empty, &label})
+        report.info(b + ", " + s->name + " (" + of + ")", platform, memory(*s));
+    report.info(b + ", program (" + of + ")", platform, memory(program), todays(memory));
+    const auto memoryRatio = [&label](const StartupSeries &s) { return Median(s.hwmKib) / Median(label.hwmKib); };
+    report.check(b + ", program / bare dialog with one label", platform, Format("%.2f", memoryRatio(program)),
+                 Format("≤ %.2f", MemoryTarget), memoryRatio(program) <= MemoryTarget,
+                 todays([&](const StartupSeries &s) { return Format("%.2f", memoryRatio(s)); }));
+    report.info(b + ", program / bare dialog", platform, Format("%.2f", Median(program.hwmKib) / Median(empty.hwmKib)),
+                todays([&](const StartupSeries &s) { return Format("%.2f", Median(s.hwmKib) / Median(empty.hwmKib)); }));
 }
 
 // c) The resident set of a long run.
@@ -612,34 +641,71 @@ void MemoryGrowth(Report &report, const std::string &self, const std::string &pl
                  "≤ 1024 KiB", growth - history <= 1024);
 }
 
-// d) Frame rate and CPU per frame at one pause.
-void FrameRate(Report &report, const std::string &self, const std::string &platform, int pauseMs, int seconds,
-               bool history = false)
+// d) Frame rate and CPU per frame at one pause, of the program and of the
+// baseline (today's) when there is one (not with the History page, which
+// today's program has not).
+struct RateFigures {
+    bool ok = false;
+    std::string failure;
+    double fps = 0;
+    double cpuMs = 0;
+    std::string rateText, cpuText;
+};
+
+RateFigures MeasureRate(const std::string &program, const std::string &platform, int pauseMs, int seconds,
+                        bool history)
 {
-    std::fprintf(stderr, "bench_program: frame rate at %d ms on %s, %d s%s\n", pauseMs, platform.c_str(), seconds,
-                 history ? ", History page in front" : "");
-    const ChildResult r = RunChild(self,
+    const ChildResult r = RunChild(program,
                                    {"--child", "rate", "--pause", std::to_string(pauseMs), "--seconds",
                                     std::to_string(seconds), "--history", history ? "1" : "0"},
                                    platform, seconds + 60);
-    const std::string at = Format(" at %.0f ms pause", pauseMs) + (history ? ", History page in front" : "");
-    const std::string d = "d) Frames delivered per second" + at;
+    RateFigures f;
     if (!r.ok || std::isnan(r["frames"]) || r["frames"] <= 0) {
-        report.error(d, platform, r.ok ? "no frames" : r.failure);
-        return;
+        f.failure = r.ok ? "no frames" : r.failure;
+        return f;
     }
     const double frames = r["frames"];
-    const double fps = frames / r["elapsed_s"];
+    f.ok = true;
+    f.fps = frames / r["elapsed_s"];
+    f.cpuMs = r["cpu_s"] * 1000.0 / frames;
+    f.rateText = Format("%.1f /s", f.fps) + Format(" (mean interval %.3f ms", r["interval_mean_ms"])
+                 + Format(", median %.3f", r["interval_p50_ms"]) + Format(", p99 %.3f", r["interval_p99_ms"])
+                 + Format(", max %.1f ms)", r["interval_max_ms"]);
+    f.cpuText = Format("%.3f ms", f.cpuMs) + Format(" (%.1f %% of one core", r["cpu_s"] / r["elapsed_s"] * 100)
+                + (history ? Format("; %.0f chart repaints/s)", r["chart_paints"] / r["elapsed_s"])
+                           : Format("; %.0f paint box repaints/s)", r["paints"] / r["elapsed_s"]));
+    return f;
+}
+
+void FrameRate(Report &report, const std::string &self, const std::string &baseline, const std::string &platform,
+               int pauseMs, int seconds, bool history = false)
+{
+    std::fprintf(stderr, "bench_program: frame rate at %d ms on %s, %d s%s\n", pauseMs, platform.c_str(), seconds,
+                 history ? ", History page in front" : "");
+    const RateFigures now = MeasureRate(self, platform, pauseMs, seconds, history);
+    const bool withToday = !baseline.empty() && !history;
+    RateFigures today;
+    if (withToday)
+        today = MeasureRate(baseline, platform, pauseMs, seconds, false);
+    const std::string at = Format(" at %.0f ms pause", pauseMs) + (history ? ", History page in front" : "");
+    const std::string d = "d) Frames delivered per second" + at;
+    if (!now.ok) {
+        report.error(d, platform, now.failure);
+        return;
+    }
+    const auto todays = [&](const std::string &text) {
+        return !withToday ? std::string("—") : today.ok ? text : today.failure;
+    };
     const double nominal = 1000.0 / pauseMs;
-    report.check(d, platform,
-                 Format("%.1f /s", fps) + Format(" (mean interval %.3f ms", r["interval_mean_ms"])
-                     + Format(", median %.3f", r["interval_p50_ms"]) + Format(", p99 %.3f", r["interval_p99_ms"])
-                     + Format(", max %.1f ms)", r["interval_max_ms"]),
-                 Format("≥ %.1f /s (90 %% of 1000/pause)", 0.9 * nominal), fps >= 0.9 * nominal);
-    report.info("d) CPU time (user + sys) per frame" + at, platform,
-                Format("%.3f ms", r["cpu_s"] * 1000.0 / frames) + Format(" (%.1f %% of one core", r["cpu_s"] / r["elapsed_s"] * 100)
-                    + (history ? Format("; %.0f chart repaints/s)", r["chart_paints"] / r["elapsed_s"])
-                               : Format("; %.0f paint box repaints/s)", r["paints"] / r["elapsed_s"])));
+    report.check(d, platform, now.rateText,
+                 Format("≥ %.1f /s", RateTarget * nominal) + Format(" (%.0f %% of 1000/pause)", RateTarget * 100),
+                 now.fps >= RateTarget * nominal, todays(today.rateText));
+    const std::string e = "d) Whole-program CPU time (user + sys) per frame" + at;
+    if (pauseMs == SlowPauseMs && !history)
+        report.check(e, platform, now.cpuText, Format("≤ %.3f ms", SlowFrameCpuTargetMs),
+                     now.cpuMs <= SlowFrameCpuTargetMs, todays(today.cpuText));
+    else
+        report.info(e, platform, now.cpuText, todays(today.cpuText));
 }
 
 int ParentMain(int argc, char **argv)
@@ -651,6 +717,8 @@ int ParentMain(int argc, char **argv)
     const std::string self = SelfPath();
     const std::string folder = self.substr(0, self.rfind('/') + 1);
     const std::string bare = StringArgument(argc, argv, "--bare", folder + "bench_bare_dialog");
+    // Today's program: bench_program built from the baseline's sources.
+    const std::string baseline = StringArgument(argc, argv, "--baseline", "");
 
     const bool haveDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
     std::vector<std::string> platforms = Split(StringArgument(argc, argv, "--platforms", "xcb,offscreen"));
@@ -668,13 +736,13 @@ int ParentMain(int argc, char **argv)
 
     Report report;
     for (const std::string &platform : platforms)
-        StartupAndPeakMemory(report, self, bare, platform, runs);
+        StartupAndPeakMemory(report, self, baseline, bare, platform, runs);
     MemoryGrowth(report, self, platforms.front(), frames);
     for (const std::string &platform : platforms) {
-        FrameRate(report, self, platform, 1, rateSeconds);
-        FrameRate(report, self, platform, 1, rateSeconds, true);
-        FrameRate(report, self, platform, 10, rateSeconds);
-        FrameRate(report, self, platform, 200, slowRateSeconds);
+        FrameRate(report, self, baseline, platform, 1, rateSeconds);
+        FrameRate(report, self, baseline, platform, 1, rateSeconds, true);
+        FrameRate(report, self, baseline, platform, 10, rateSeconds);
+        FrameRate(report, self, baseline, platform, SlowPauseMs, slowRateSeconds);
     }
 
     std::printf("\nWhole-program figures: Qt %s, build type %s, %s, %ld CPUs online%s\n\n", qVersion(),

@@ -177,6 +177,9 @@ void TestLabelBackdrop::looksLikeATransparentLabel()
         changes[i](opaque);
         QCoreApplication::processEvents();
         QVERIFY2(opaque.pixels() == plain.pixels(), qPrintable(QStringLiteral("after change %1").arg(i + 1)));
+        // Rendered into an image too (QWidget::grab), not into the window.
+        QVERIFY2(opaque.window.grab().toImage() == plain.window.grab().toImage(),
+                 qPrintable(QStringLiteral("grabbed after change %1").arg(i + 1)));
     }
 }
 

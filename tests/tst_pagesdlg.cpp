@@ -206,6 +206,10 @@ void TestPagesDlg::windowShowsEveryFrame()
                                  .convertToFormat(QImage::Format_RGB32);
         QVERIFY2(shown == box->image().convertToFormat(QImage::Format_RGB32),
                  qPrintable(QStringLiteral("frame %1").arg(frame)));
+        // Rendered into an image as well (QWidget::grab), not into the window.
+        QVERIFY2(box->grab().toImage().convertToFormat(QImage::Format_RGB32)
+                     == box->image().convertToFormat(QImage::Format_RGB32),
+                 qPrintable(QStringLiteral("grabbed at frame %1").arg(frame)));
     }
 }
 

@@ -68,9 +68,11 @@ bool LabelBackdrop::paint(QPaintEvent *event)
         capture();
     std::optional<BackingStoreWriter> store = BackingStoreWriter::forPaintOf(*m_label);
     if (!store) {
+        // Rendered elsewhere (QWidget::grab()), or a store a painter must
+        // paint into: the copy, then the label's own paint.
         QPainter painter(m_label);
         painter.drawImage(QPoint(0, 0), m_pixels);
-        return false; // the label paints its text over it
+        return false;
     }
 
     const QString text = m_label->text();

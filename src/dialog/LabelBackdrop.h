@@ -23,10 +23,10 @@ class QWidget;
 // beneath can have changed: a new size or place in the window, a new palette,
 // style, font, enabled state, window activation, screen or ratio.
 //
-// Where the window's backing store is an image of whole device pixels per
-// logical pixel, the copy is written into it directly, and the label's
-// pixels for each text it has shown are kept (a few) and written again when
-// the text comes back, without painting it.
+// Where the label paints into a backing store that is an image of whole
+// device pixels per logical pixel, the copy is written into it directly, and
+// the label's pixels for each text it has shown more than once are kept (a
+// few) and written again when the text comes back, without painting it.
 class LabelBackdrop final : public QObject {
     Q_OBJECT
 

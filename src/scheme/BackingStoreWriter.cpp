@@ -7,11 +7,24 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Where a widget's paint event paints: the window's backing store, or an
+// image the widget is rendered into (QWidget::render(), grab()), as Qt has
+// redirected it. QWidget::redirected() says so but is protected; this class
+// only lends the access.
+class PaintTarget final : public QWidget {
+public:
+    static const QPaintDevice *of(const QWidget &widget) { return (widget.*&PaintTarget::redirected)(nullptr); }
+};
+
+} // namespace
+
 std::optional<BackingStoreWriter> BackingStoreWriter::forPaintOf(const QWidget &widget)
 {
     QBackingStore *store = widget.backingStore();
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
+    if (!device || device != PaintTarget::of(widget) || device->devType() != QInternal::Image)
         return std::nullopt;
     auto *image = static_cast<QImage *>(device);
     const qreal ratio = widget.devicePixelRatioF();

@@ -10,11 +10,14 @@ class QWidget;
 
 // Opaque pixels written straight into the window's backing store during a
 // widget's paint event: what a painter would write, without setting one up.
-// There is a writer only where the store is a 32-bit image at a whole number
-// of device pixels per logical pixel and the widget paints into it at its
-// place in the window; elsewhere the widget paints with a painter.
+// There is a writer only where the paint goes into the store (not into an
+// image that the widget is rendered into, as QWidget::grab() does), the store
+// is a 32-bit image at a whole number of device pixels per logical pixel and
+// the widget paints into it at its place in the window; elsewhere the widget
+// paints with a painter.
 class BackingStoreWriter {
 public:
+    // The writer for the paint event `widget` is handling, if there is one.
     static std::optional<BackingStoreWriter> forPaintOf(const QWidget &widget);
 
     // Writes `pixels`, the widget's device pixels from its top-left corner,

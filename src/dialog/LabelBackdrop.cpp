@@ -64,6 +64,10 @@ bool LabelBackdrop::eventFilter(QObject *watched, QEvent *event)
 
 bool LabelBackdrop::paint(QPaintEvent *event)
 {
+    // Rendered on its own, the label is its text alone, as a transparent
+    // label would be.
+    if (BackingStoreWriter::paintsAlone(*m_label))
+        return false;
     if (!isCurrent())
         capture();
     std::optional<BackingStoreWriter> store = BackingStoreWriter::forPaintOf(*m_label);

@@ -15,7 +15,12 @@ namespace {
 // only lends the access.
 class PaintTarget final : public QWidget {
 public:
-    static const QPaintDevice *of(const QWidget &widget) { return (widget.*&PaintTarget::redirected)(nullptr); }
+    // `offset` (if given): from the widget's coordinates to the device's,
+    // negated.
+    static const QPaintDevice *of(const QWidget &widget, QPoint *offset = nullptr)
+    {
+        return (widget.*&PaintTarget::redirected)(offset);
+    }
 };
 
 } // namespace
@@ -40,6 +45,16 @@ std::optional<BackingStoreWriter> BackingStoreWriter::forPaintOf(const QWidget &
     if (!image->rect().contains(QRect(origin, widget.size() * whole)))
         return std::nullopt;
     return BackingStoreWriter(*image, origin, whole);
+}
+
+bool BackingStoreWriter::paintsAlone(const QWidget &widget)
+{
+    QPoint offset;
+    const QPaintDevice *target = PaintTarget::of(widget, &offset);
+    QBackingStore *store = widget.backingStore();
+    // Rendered as part of an ancestor, the widget lies away from the
+    // image's corner.
+    return target && (!store || target != store->paintDevice()) && offset.isNull();
 }
 
 void BackingStoreWriter::write(const QImage &pixels, const QRegion &region)

@@ -19,6 +19,10 @@ class BackingStoreWriter {
 public:
     // The writer for the paint event `widget` is handling, if there is one.
     static std::optional<BackingStoreWriter> forPaintOf(const QWidget &widget);
+    // Whether the paint event `widget` is handling renders the widget on its
+    // own into an image (its own QWidget::render() or grab()), rather than
+    // into the window or as part of an ancestor rendered with its children.
+    static bool paintsAlone(const QWidget &widget);
 
     // Writes `pixels`, the widget's device pixels from its top-left corner,
     // where they lie in `region` (the widget's logical pixels).

@@ -1,10 +1,12 @@
 #include "LabelRows.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -86,7 +88,7 @@ void LabelRows::textChanged(QLabel *label)
         // Within the room that the row keeps for its value: only the box.
         const QRect ink = valueInk(row).translated(label->x(), 0);
         if (ink.isEmpty() || (ink.left() >= row.valueFirstInk && row.end - ink.right() - 1 >= ControlGap)) {
-            label->resize(row.value.geometry.size().expandedTo(label->sizeHint()));
+            label->resize(row.value.geometry.size().expandedTo(valueHint(row)));
             return;
         }
     }
@@ -96,6 +98,42 @@ void LabelRows::textChanged(QLabel *label)
     if (row.value.label == label)
         row.valueTexts.append(label->text());
     fit(row);
+}
+
+QSize LabelRows::valueHint(Row &row)
+{
+    // A whole number that advances as far as the last one measured, in the
+    // same font, has the same size hint: its advance is worked out from its
+    // digits instead of laying the text out again.
+    QLabel *value = row.value.label;
+    const QString text = value->text();
+    const bool number = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!number) {
+        row.numberAdvance = -1;
+        return value->sizeHint();
+    }
+    if (!row.numbers || row.numbers->font() != value->font()) {
+        row.numbers = &numberAdvances(value->font());
+        row.numberAdvance = -1;
+    }
+    const std::optional<qreal> advance = row.numbers->of(text);
+    if (advance && *advance == row.numberAdvance)
+        return row.numberHint;
+    row.numberHint = value->sizeHint();
+    row.numberAdvance = QFontMetricsF(value->font()).horizontalAdvance(text);
+    row.numbers->check(text, row.numberAdvance);
+    return row.numberHint;
+}
+
+NumberAdvances &LabelRows::numberAdvances(const QFont &font)
+{
+    for (const std::unique_ptr<NumberAdvances> &advances : m_numberAdvances) {
+        if (advances->font() == font)
+            return *advances;
+    }
+    return *m_numberAdvances.emplace_back(std::make_unique<NumberAdvances>(font));
 }
 
 QRect LabelRows::valueInk(Row &row)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "NumberAdvances.h"
+
 #include <QFont>
 #include <QHash>
 #include <QList>
 #include <QRect>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class QLabel;
 
@@ -55,9 +60,18 @@ private:
         int step = 0;         // the fitting step in use: 0 is the designed font
         int valueFirstInk = 0; // where the value's glyphs may begin, after the caption's gap
         QHash<QString, QRect> valueInks; // glyph rectangles of the value's texts, in its font
+        // The value's size hint, for a whole number of this advance in the
+        // value's font (see NumberAdvances), and the advances in that font.
+        QSize numberHint;
+        qreal numberAdvance = -1;
+        NumberAdvances *numbers = nullptr;
     };
 
     static Designed designed(QLabel *label);
+    // The value's size hint: measured again only for a text that can need
+    // other room than the last number measured.
+    QSize valueHint(Row &row);
+    NumberAdvances &numberAdvances(const QFont &font);
     // The glyphs of the value's present text, relative to its left edge.
     static QRect valueInk(Row &row);
     static QFont fontAt(const Designed &label, int step);
@@ -67,5 +81,6 @@ private:
     void fit(Row &row);
 
     QList<Row> m_rows;
+    std::vector<std::unique_ptr<NumberAdvances>> m_numberAdvances;
     QHash<const QLabel *, qsizetype> m_rowOf;
 };

@@ -708,6 +708,34 @@ void FrameRate(Report &report, const std::string &self, const std::string &basel
         report.info(e, platform, now.cpuText, todays(today.cpuText));
 }
 
+// d) The floor of the CPU figure: the bare dialog whose one label counts the
+// frames, at the same pause. Below it no window that shows a changing number
+// can go, whatever it draws; the program's figure is read against it.
+void CountingLabelCpu(Report &report, const std::string &self, const std::string &bare,
+                      const std::string &platform, int seconds)
+{
+    std::fprintf(stderr, "bench_program: bare dialog counting in its label at %d ms on %s, %d s\n", SlowPauseMs,
+                 platform.c_str(), seconds);
+    const ChildResult r = RunChild(bare,
+                                   {"--label", "1", "--pause", std::to_string(SlowPauseMs), "--seconds",
+                                    std::to_string(seconds)},
+                                   platform, seconds + 60);
+    const std::string e = Format("d) Whole-program CPU time per frame at %.0f ms pause", SlowPauseMs);
+    if (!r.ok || std::isnan(r["frames"]) || r["frames"] <= 0) {
+        report.error(e + ", bare dialog with one label counting the frames", platform,
+                     r.ok ? "no frames" : r.failure);
+        return;
+    }
+    const double bareMs = r["cpu_s"] * 1000.0 / r["frames"];
+    report.info(e + ", bare dialog with one label counting the frames", platform,
+                Format("%.3f ms", bareMs) + Format(" (%.1f %% of one core)", r["cpu_s"] / r["elapsed_s"] * 100),
+                "—");
+    const RateFigures now = MeasureRate(self, platform, SlowPauseMs, seconds, false);
+    if (now.ok)
+        report.info(e + ", program / bare dialog counting (measured again, after it)", platform,
+                    Format("%.2f", now.cpuMs / bareMs), "—");
+}
+
 int ParentMain(int argc, char **argv)
 {
     const int runs = IntArgument(argc, argv, "--runs", 10);
@@ -743,6 +771,7 @@ int ParentMain(int argc, char **argv)
         FrameRate(report, self, baseline, platform, 1, rateSeconds, true);
         FrameRate(report, self, baseline, platform, 10, rateSeconds);
         FrameRate(report, self, baseline, platform, SlowPauseMs, slowRateSeconds);
+        CountingLabelCpu(report, self, bare, platform, slowRateSeconds);
     }
 
     std::printf("\nWhole-program figures: Qt %s, build type %s, %s, %ld CPUs online%s\n\n", qVersion(),

@@ -27,6 +27,7 @@
 
 #include "DisplayCheck.h"
 #include "TPagesDlg.h"
+#include "X11ImageTransfer.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -286,6 +287,7 @@ int ChildMain(int argc, char **argv, const std::string &mode)
     }
     if (!display.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", display.platforms);
+    SendWindowPixelsInRequests();
     QApplication application(argc, argv);
     display.connection.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));

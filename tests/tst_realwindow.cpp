@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 
 namespace {
 
@@ -34,6 +37,7 @@ private slots:
     void messageBoxForBadPause();
     void exposeRepaintsTheScheme();
     void closingDuringRunExitsCleanly();
+    void framesReachTheServerWithoutSharedMemory();
 
 private:
     bool showFocused(DialogFixture &f);
@@ -198,6 +202,41 @@ void TestRealWindow::closingDuringRunExitsCleanly()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void TestRealWindow::framesReachTheServerWithoutSharedMemory()
+{
+    // The program sends its pixels inside its requests: Qt, which says what
+    // it found of MIT-SHM when it looks for it, does not look.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_XCB_NO_MITSHM"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.xcb.debug=true"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELMORA_BINARY), {});
+    QVERIFY(program.waitForStarted());
+    XDriver::Window window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = x.findWindowOfProcess(program.processId())) != 0, 10000);
+    x.focus(window);
+    QTest::qWait(200);
+
+    // Its frames reach the server all the same: the window as the server
+    // holds it changes from frame to frame.
+    const auto serverImage = [window] {
+        return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+    };
+    x.key("Return"); // Run, a frame every 200 ms
+    QTest::qWait(500);
+    const QImage earlier = serverImage();
+    QVERIFY(!earlier.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(serverImage() != earlier, 5000);
+
+    x.requestClose(window);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    const QString log = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(log.contains(QStringLiteral("qt.qpa.xcb")), "Qt's xcb log was not written");
+    QVERIFY2(!log.contains(QStringLiteral("MIT-SHM")), qPrintable(log));
 }
 
 QTEST_MAIN(TestRealWindow)

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "DisplayCheck.h"
 #include "TPagesDlg.h"
+#include "X11ImageTransfer.h"
 
 #include <QApplication>
 
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     // Qt would try the unreachable ones first and warn about each.
     if (!display.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", display.platforms);
+    SendWindowPixelsInRequests();
 
     QApplication application(argc, argv);
     display.connection.reset(); // Qt has its own now

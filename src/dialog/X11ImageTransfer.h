@@ -1,0 +1,18 @@
+#pragma once
+
+// How the window's pixels reach an X server, chosen before the application
+// object is made (Qt reads it when it connects).
+//
+// Qt's X11 backing store hands its pixels over in shared memory (MIT-SHM)
+// where it can. Before it paints into an area that the X server may still be
+// reading from, it waits for the server to answer a request: a round trip,
+// and a wake-up of Qt's event-reading thread, each time. A frame repaints the
+// same few small areas that the last one sent, so that wait comes at every
+// frame and costs more than the frame's own drawing. Sent inside the
+// requests instead, the pixels are the server's as soon as they are written
+// to the socket, and nothing is waited for. The window is small (a full
+// repaint is well under a megabyte even at two device pixels per pixel), so
+// the copy costs little where it happens at all.
+//
+// A user's own QT_XCB_NO_MITSHM is left as it is.
+void SendWindowPixelsInRequests();

@@ -293,32 +293,37 @@ void TestRunControl::timerWrapper()
 
 void TestRunControl::timerTicksFromDeadlines_data()
 {
+    QTest::addColumn<int>("intervalMs");
     QTest::addColumn<int>("lateMs");     // how long after arming the first tick is handled
     QTest::addColumn<int>("shortestMs"); // the wait then scheduled for the next, at least
     QTest::addColumn<int>("longestMs");  // and at most
     // At 200 ms the deadlines are 200, 400, 600 ms after arming; the first
     // tick is handled late, the next deadline is 400.
-    QTest::newRow("early, sent by hand: the next waits an interval") << 0 << 200 << 200;
-    QTest::newRow("late: the next stays on its deadline") << 300 << 1 << 100;
-    QTest::newRow("past the next deadline: the next follows at once") << 450 << 0 << 0;
-    QTest::newRow("an interval past the next: the deadlines start again") << 650 << 200 << 200;
+    QTest::newRow("early, sent by hand: the next waits an interval") << 200 << 0 << 200 << 200;
+    QTest::newRow("late: the next stays on its deadline") << 200 << 300 << 1 << 100;
+    QTest::newRow("past the next deadline: the next follows at once") << 200 << 450 << 0 << 0;
+    QTest::newRow("an interval past the next: the deadlines start again") << 200 << 650 << 200 << 200;
+    // At 1 ms a hold-up of a few milliseconds is caught up on, a long one is not.
+    QTest::newRow("1 ms, held up briefly: the next follows at once") << 1 << 5 << 0 << 0;
+    QTest::newRow("1 ms, held up for long: the deadlines start again") << 1 << 100 << 1 << 1;
 }
 
 void TestRunControl::timerTicksFromDeadlines()
 {
+    QFETCH(int, intervalMs);
     QFETCH(int, lateMs);
     QFETCH(int, shortestMs);
     QFETCH(int, longestMs);
     QTimer timer;
     FrameTimer frameTimer(timer);
-    frameTimer.setInterval(200);
+    frameTimer.setInterval(intervalMs);
     QThread::msleep(static_cast<unsigned long>(lateMs)); // no event is handled meanwhile
     QTimerEvent tick(timer.timerId());
     QCoreApplication::sendEvent(&timer, &tick);
     QVERIFY(timer.isActive());
     QVERIFY2(timer.interval() >= shortestMs && timer.interval() <= longestMs,
              qPrintable(QString::number(timer.interval())));
-    QCOMPARE(frameTimer.interval(), 200);
+    QCOMPARE(frameTimer.interval(), intervalMs);
 }
 
 QTEST_MAIN(TestRunControl)

@@ -2,6 +2,17 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
+namespace {
+
+// How far behind its deadlines the timer may fall and still catch up: a
+// hold-up this short (the History page's repaint, at most a screen refresh
+// apart) costs no frames, only their pauses.
+constexpr std::chrono::milliseconds MaxCatchUp(20);
+
+} // namespace
+
 FrameTimer::FrameTimer(QTimer &timer) : m_timer(timer)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -36,9 +47,9 @@ void FrameTimer::scheduleNextTick()
     const std::chrono::milliseconds interval(m_interval);
     const Clock::time_point now = Clock::now();
     m_deadline += interval;
-    // More than an interval behind, or a tick that came early (sent by hand):
-    // the deadlines start again from now.
-    if (now > m_deadline + interval || m_deadline > now + interval)
+    // Further behind than it may catch up on, or a tick that came early
+    // (sent by hand): the deadlines start again from now.
+    if (now > m_deadline + std::max<std::chrono::milliseconds>(interval, MaxCatchUp) || m_deadline > now + interval)
         m_deadline = now + interval;
     // Never early: the wait is rounded up to whole milliseconds.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now);

@@ -17,8 +17,10 @@ class QTimer;
 // so a tick comes a little late, and a repeating timer that falls a whole
 // interval behind leaves that tick out (at a 1 ms pause about one in ten).
 // Here a tick due by the time the last one is done follows at once, and the
-// frames keep the pause's rate. A timer more than an interval behind its
-// next deadline (the process was held up) starts the grid again from now
+// frames keep the pause's rate, also across a short hold-up (a repaint of
+// another page): the ticks it held up follow one another at once. A timer
+// further behind its next deadline than an interval, or than 20 ms at short
+// pauses (the process was held up for long), starts the grid again from now
 // rather than catch up on all it missed.
 class FrameTimer {
 public:

@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +19,15 @@ constexpr qreal LogicalDpi = 96.0;
 constexpr qreal PointsPerInch = 72.0;
 constexpr qsizetype MaxCachedWidths = 256;
 
+// Rows at most this many pixels wide are written one pixel at a time: a
+// block copy costs more than the few stores it saves.
+constexpr int NarrowFill = 16;
+
 // `count` pixels of one value: a few written one by one, then copied in
 // doubling blocks (block copies run wide where a loop of single stores does not).
 void fillPixels(quint32 *pixels, int count, quint32 value)
 {
-    constexpr int Seed = 8;
+    constexpr int Seed = NarrowFill;
     const int seeded = std::min(count, Seed);
     for (int i = 0; i < seeded; ++i)
         pixels[i] = value;
@@ -45,10 +50,18 @@ SchemeCanvas::~SchemeCanvas()
     flush();
 }
 
+SchemeCanvas::Fill SchemeCanvas::Fill::of(QColor color)
+{
+    return {color, color.rgba64().toArgb32(), color.alpha() == 255};
+}
+
 void SchemeCanvas::setImage(QImage *image)
 {
     flush();
     m_image = image;
+    m_directPixels = image && writesPixelsDirectly();
+    m_deviceSize = image ? image->size() : QSize();
+    m_stride = image ? image->bytesPerLine() : 0;
     m_scale = image ? image->devicePixelRatio() : 1.0;
     m_integerScale = m_scale == std::floor(m_scale);
     m_textMetrics.reset();
@@ -211,28 +224,36 @@ uchar *SchemeCanvas::writablePixels()
     return m_image->bits();
 }
 
-void SchemeCanvas::fillDevice(int x1, int y1, int x2, int y2, QColor color)
+void SchemeCanvas::fillDevice(int x1, int y1, int x2, int y2, const Fill &fill)
 {
     if (!m_image || x2 <= x1 || y2 <= y1)
         return;
     m_drawn.add(x1, y1, x2, y2);
-    if (!writesPixelsDirectly() || color.alpha() != 255) {
-        devicePainter().fillRect(QRect(x1, y1, x2 - x1, y2 - y1), color);
+    if (!m_directPixels || !fill.opaque) {
+        devicePainter().fillRect(QRect(x1, y1, x2 - x1, y2 - y1), fill.color);
         return;
     }
     // An opaque colour on a 32-bit image: the painter would write this value
     // into every pixel of the rectangle, clipped to the image.
     const int left = std::max(x1, 0);
     const int top = std::max(y1, 0);
-    const int right = std::min(x2, m_image->width());
-    const int bottom = std::min(y2, m_image->height());
+    const int right = std::min(x2, m_deviceSize.width());
+    const int bottom = std::min(y2, m_deviceSize.height());
     if (right <= left || bottom <= top)
         return;
     const int width = right - left;
-    const quint32 value = color.rgba64().toArgb32();
+    const quint32 value = fill.pixel;
     uchar *bits = writablePixels();
-    const qsizetype stride = m_image->bytesPerLine();
+    const qsizetype stride = m_stride;
     auto *first = reinterpret_cast<quint32 *>(bits + top * stride) + left;
+    if (width <= NarrowFill) {
+        for (int y = top; y < bottom; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + left;
+            for (int x = 0; x < width; ++x)
+                row[x] = value;
+        }
+        return;
+    }
     fillPixels(first, width, value);
     // The other rows are copies of the first.
     for (int y = top + 1; y < bottom; ++y)
@@ -284,10 +305,10 @@ void SchemeCanvas::Rectangle(int x1, int y1, int x2, int y2)
     strokeSpan(x2 - 1, right0, right1);
     strokeSpan(y1, top0, top1);
     strokeSpan(y2 - 1, bottom0, bottom1);
-    fillDevice(left0, top0, left1, bottom1, m_penColor);
-    fillDevice(right0, top0, right1, bottom1, m_penColor);
-    fillDevice(left0, top0, right1, top1, m_penColor);
-    fillDevice(left0, bottom0, right1, bottom1, m_penColor);
+    fillDevice(left0, top0, left1, bottom1, m_penFill);
+    fillDevice(right0, top0, right1, bottom1, m_penFill);
+    fillDevice(left0, top0, right1, top1, m_penFill);
+    fillDevice(left0, bottom0, right1, bottom1, m_penFill);
     markStroke(x1, y1, x1, y2 - 1);
     markStroke(x2 - 1, y1, x2 - 1, y2 - 1);
     markStroke(x1, y1, x2 - 1, y1);
@@ -300,7 +321,7 @@ void SchemeCanvas::FillRect(int x1, int y1, int x2, int y2)
         std::swap(x1, x2);
     if (y2 < y1)
         std::swap(y1, y2);
-    fillDevice(toDevice(x1), toDevice(y1), toDevice(x2), toDevice(y2), m_brushColor);
+    fillDevice(toDevice(x1), toDevice(y1), toDevice(x2), toDevice(y2), m_brushFill);
     m_lines.clear(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
 }
 
@@ -337,10 +358,10 @@ void SchemeCanvas::Ellipse(int x1, int y1, int x2, int y2)
             continue;
         int first, last;
         span(cx, a * std::sqrt(std::max<qreal>(0.0, 1.0 - (dy / b) * (dy / b))), first, last);
-        fillDevice(first, row, last, row + 1, m_penColor);
+        fillDevice(first, row, last, row + 1, m_penFill);
         if (innerA > 0 && innerB > 0 && std::fabs(dy) < innerB) {
             span(cx, innerA * std::sqrt(std::max<qreal>(0.0, 1.0 - (dy / innerB) * (dy / innerB))), first, last);
-            fillDevice(first, row, last, row + 1, m_brushColor);
+            fillDevice(first, row, last, row + 1, m_brushFill);
         }
     }
 }
@@ -377,7 +398,7 @@ void SchemeCanvas::Polygon(const QList<QPoint> &points)
         for (qsizetype i = 0; i + 1 < crossings.size(); i += 2) {
             const int first = static_cast<int>(std::ceil(crossings[i] - 0.5));
             const int last = static_cast<int>(std::ceil(crossings[i + 1] - 0.5));
-            fillDevice(first, row, last, row + 1, m_brushColor);
+            fillDevice(first, row, last, row + 1, m_brushFill);
         }
     }
 
@@ -417,7 +438,7 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, b
             else
                 ++from;
         }
-        fillDevice(toDevice(from), first, toDevice(to), last, m_penColor);
+        fillDevice(toDevice(from), first, toDevice(to), last, m_penFill);
         if (markLines && to > from)
             markStroke(from, y1, to - 1, y1);
         return;
@@ -432,7 +453,7 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, b
             else
                 ++from;
         }
-        fillDevice(first, toDevice(from), last, toDevice(to), m_penColor);
+        fillDevice(first, toDevice(from), last, toDevice(to), m_penFill);
         if (markLines && to > from)
             markStroke(x1, from, x1, to - 1);
         return;
@@ -447,14 +468,38 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, b
     int error = dx + dy;
     int x = x1;
     int y = y1;
+    // Opaque squares on a 32-bit image at a whole scale are written here, the
+    // area they cover noted once for the whole line.
+    const bool direct = m_image && m_directPixels && m_penFill.opaque && m_integerScale;
+    const int stamp = m_penWidth * static_cast<int>(m_scale);
+    uchar *bits = direct ? writablePixels() : nullptr;
+    int stampedLeft = INT_MAX, stampedTop = INT_MAX, stampedRight = INT_MIN, stampedBottom = INT_MIN;
     while (true) {
         const bool atEnd = x == x2 && y == y2;
         if (atEnd && !includeEnd)
             break;
         int col0, col1, row0, row1;
-        strokeSpan(x, col0, col1);
-        strokeSpan(y, row0, row1);
-        fillDevice(col0, row0, col1, row1, m_penColor);
+        if (direct) {
+            col0 = (x - m_penWidth / 2) * static_cast<int>(m_scale);
+            row0 = (y - m_penWidth / 2) * static_cast<int>(m_scale);
+            col1 = col0 + stamp;
+            row1 = row0 + stamp;
+            stampedLeft = std::min(stampedLeft, col0);
+            stampedTop = std::min(stampedTop, row0);
+            stampedRight = std::max(stampedRight, col1);
+            stampedBottom = std::max(stampedBottom, row1);
+            const int left = std::max(col0, 0);
+            const int right = std::min(col1, m_deviceSize.width());
+            for (int row = std::max(row0, 0); row < std::min(row1, m_deviceSize.height()); ++row) {
+                auto *pixels = reinterpret_cast<quint32 *>(bits + row * m_stride);
+                for (int column = left; column < right; ++column)
+                    pixels[column] = m_penFill.pixel;
+            }
+        } else {
+            strokeSpan(x, col0, col1);
+            strokeSpan(y, row0, row1);
+            fillDevice(col0, row0, col1, row1, m_penFill);
+        }
         if (markLines)
             markStroke(x, y, x, y);
         if (atEnd)
@@ -469,6 +514,8 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, b
             y += sy;
         }
     }
+    if (direct && stampedLeft < stampedRight)
+        m_drawn.add(stampedLeft, stampedTop, stampedRight, stampedBottom);
 }
 
 QRegion SchemeCanvas::takeDrawnArea()
@@ -643,6 +690,6 @@ void SchemeCanvas::Clear(QColor color)
 {
     if (!m_image)
         return;
-    fillDevice(0, 0, m_image->width(), m_image->height(), color);
+    fillDevice(0, 0, m_deviceSize.width(), m_deviceSize.height(), Fill::of(color));
     m_lines.clearAll();
 }

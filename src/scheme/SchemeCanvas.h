@@ -62,9 +62,17 @@ public:
     // Finishes pending drawing so that the image can be read or shown.
     void flush();
 
-    void setPenColor(QColor color) { m_penColor = color; }
+    void setPenColor(QColor color)
+    {
+        m_penColor = color;
+        m_penFill = Fill::of(color);
+    }
     void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
-    void setBrushColor(QColor color) { m_brushColor = color; }
+    void setBrushColor(QColor color)
+    {
+        m_brushColor = color;
+        m_brushFill = Fill::of(color);
+    }
     void setFont(const QFont &font);
     void setFontColor(QColor color) { m_fontColor = color; }
     // Font size in points, at 96 logical pixels per inch (8 points: 11 pixels).
@@ -106,6 +114,14 @@ public:
     }
 
 private:
+    // A colour as fills write it: opaque colours straight into the pixels.
+    struct Fill {
+        QColor color;
+        quint32 pixel = 0; // the 32-bit value written for an opaque colour
+        bool opaque = false;
+        static Fill of(QColor color);
+    };
+
     // Where a text goes: its left edge, the pixel size it is written in, the
     // area of its background and the area its glyphs may cover.
     struct TextPlacement {
@@ -121,7 +137,7 @@ private:
     int toDevice(int logical) const;
     // Device columns [first, last) of a stroke of the pen's width on `c`.
     void strokeSpan(int c, int &first, int &last) const;
-    void fillDevice(int x1, int y1, int x2, int y2, QColor color);
+    void fillDevice(int x1, int y1, int x2, int y2, const Fill &fill);
     // Whether the image's pixels can be written as 32-bit values: what a
     // painter writes for opaque colours on these formats.
     bool writesPixelsDirectly() const;
@@ -145,13 +161,20 @@ private:
     void markStroke(int x1, int y1, int x2, int y2);
 
     QImage *m_image = nullptr;
+    // Of the image, taken when it is set: whether opaque fills write its
+    // pixels directly (see writesPixelsDirectly), its size and row length.
+    bool m_directPixels = false;
+    QSize m_deviceSize;
+    qsizetype m_stride = 0;
     QPainter m_painter;
     bool m_logical = false;
     qreal m_scale = 1.0;
 
     QColor m_penColor = Qt::black;
+    Fill m_penFill = Fill::of(Qt::black);
     int m_penWidth = 1;
     QColor m_brushColor = Qt::white;
+    Fill m_brushFill = Fill::of(Qt::white);
     QFont m_font;
     QColor m_fontColor = Qt::black;
     QList<CanvasText> *m_textLog = nullptr;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr qreal LogicalDpi = 96.0;
 constexpr qreal PointsPerInch = 72.0;
-constexpr qsizetype MaxCachedWidths = 256;
 
 // Rows at most this many pixels wide are written one pixel at a time: a
 // block copy costs more than the few stores it saves.
@@ -107,13 +106,12 @@ void SchemeCanvas::prepareTextFont()
     // inch; the sizes tried when a text has to be fitted count down from it.
     m_textPixels = m_textFont.pixelSize() > 0 ? m_textFont.pixelSize()
                                              : qRound(m_textFont.pointSizeF() * LogicalDpi / PointsPerInch);
-    m_textWidths.clear();
-    m_textInks.clear();
+    m_textAscent = m_textMetrics->ascent();
+    m_textHeight = m_textMetrics->height();
     m_smallerMetrics.clear();
-    if (m_image) {
-        m_renderedTexts.reset(m_textFont, m_scale, m_image->dotsPerMeterX(), m_image->dotsPerMeterY(),
-                              m_copiesTexts && writesPixelsDirectly());
-    }
+    // The texts' widths and glyphs are kept with their pixels, and go with them.
+    m_renderedTexts.reset(m_textFont, m_scale, m_image ? m_image->dotsPerMeterX() : 0,
+                          m_image ? m_image->dotsPerMeterY() : 0, m_image && m_copiesTexts && m_directPixels);
     m_painterHasTextFont = false;
 }
 
@@ -130,27 +128,18 @@ const QFontMetrics &SchemeCanvas::metricsAt(int pixelSize)
     return *found;
 }
 
-int SchemeCanvas::textWidth(const QString &text)
+int SchemeCanvas::textWidth(TextPixelCache::Entry &entry, const QString &text)
 {
-    auto width = m_textWidths.constFind(text);
-    if (width == m_textWidths.constEnd()) {
-        // Counts make ever new texts ("N=1234"): keep the cache small.
-        if (m_textWidths.size() >= MaxCachedWidths)
-            m_textWidths.clear();
-        width = m_textWidths.insert(text, m_textMetrics->horizontalAdvance(text));
-    }
-    return *width;
+    if (!entry.advance)
+        entry.advance = m_textMetrics->horizontalAdvance(text);
+    return *entry.advance;
 }
 
-QRect SchemeCanvas::textInk(const QString &text)
+QRect SchemeCanvas::textInk(TextPixelCache::Entry &entry, const QString &text)
 {
-    auto ink = m_textInks.constFind(text);
-    if (ink == m_textInks.constEnd()) {
-        if (m_textInks.size() >= MaxCachedWidths)
-            m_textInks.clear();
-        ink = m_textInks.insert(text, m_textMetrics->tightBoundingRect(text));
-    }
-    return *ink;
+    if (!entry.ink)
+        entry.ink = m_textMetrics->tightBoundingRect(text);
+    return *entry.ink;
 }
 
 void SchemeCanvas::markStroke(int x1, int y1, int x2, int y2)
@@ -542,7 +531,8 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
         return;
     }
     prepareTextFont();
-    const TextPlacement place = placeText(x, y, text);
+    TextPixelCache::Entry &entry = m_renderedTexts.entry(text);
+    const TextPlacement place = placeText(x, y, text, entry);
     if (m_textLog)
         m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor, place.background});
     if (!m_drawsTexts)
@@ -553,11 +543,11 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
     const TextPixelCache::Placement relative{
         place.x - x,
         place.pixelSize,
-        place.atCorner ? m_textMetrics->ascent() : metricsAt(place.pixelSize).ascent(),
+        place.atCorner ? m_textAscent : metricsAt(place.pixelSize).ascent(),
         place.background.translated(-corner),
         place.atCorner ? QRect() : place.glyphArea.translated(-corner),
         !place.atCorner};
-    const TextPixelCache::Pixels &pixels = m_renderedTexts.find(text, m_fontColor, m_brushColor, relative);
+    const TextPixelCache::Pixels &pixels = m_renderedTexts.find(entry, text, m_fontColor, m_brushColor, relative);
     if (pixels.isNull())
         drawTextDirectly(x, y, text, place);
     else
@@ -567,7 +557,7 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
 void SchemeCanvas::drawTextDirectly(int x, int y, const QString &text, const TextPlacement &place)
 {
     // Glyphs may reach out of the background, by less than a line's height.
-    const int height = m_textMetrics->height();
+    const int height = m_textHeight;
     const QRect reach = place.background.united(QRect(x, y, 1, height)).adjusted(-height, -height, height, height);
     m_drawn.add(toDevice(reach.left()), toDevice(reach.top()), toDevice(reach.right() + 1),
                 toDevice(reach.bottom() + 1));
@@ -579,7 +569,7 @@ void SchemeCanvas::drawTextDirectly(int x, int y, const QString &text, const Tex
         }
         painter.fillRect(place.background, m_brushColor);
         painter.setPen(m_fontColor);
-        painter.drawText(x, y + m_textMetrics->ascent(), text);
+        painter.drawText(x, y + m_textAscent, text);
         return;
     }
 
@@ -596,10 +586,11 @@ void SchemeCanvas::drawTextDirectly(int x, int y, const QString &text, const Tex
     painter.restore();
 }
 
-SchemeCanvas::TextPlacement SchemeCanvas::placeText(int x, int y, const QString &text)
+SchemeCanvas::TextPlacement SchemeCanvas::placeText(int x, int y, const QString &text,
+                                                    TextPixelCache::Entry &entry)
 {
-    const int width = textWidth(text);
-    const QRect box(x, y, width, m_textMetrics->height());
+    const int width = textWidth(entry, text);
+    const QRect box(x, y, width, m_textHeight);
     const QRect canvas(QPoint(0, 0), m_lines.size());
     TextPlacement place{x, m_textPixels, box, box, true};
     if (canvas.contains(box) && !m_lines.anyIn(box.adjusted(-TextGap, -TextGap, TextGap, TextGap)))
@@ -610,7 +601,7 @@ SchemeCanvas::TextPlacement SchemeCanvas::placeText(int x, int y, const QString 
         const QFontMetrics &metrics = metricsAt(pixels);
         const bool baseSize = pixels == m_textPixels;
         const int advance = baseSize ? width : metrics.horizontalAdvance(text);
-        const QRect glyphs = baseSize ? textInk(text) : metrics.tightBoundingRect(text);
+        const QRect glyphs = baseSize ? textInk(entry, text) : metrics.tightBoundingRect(text);
         const QRect ink = glyphs.translated(x, y + metrics.ascent());
         // The columns the text reaches (its box and its glyphs) and the rows
         // that must stay clear of lines: the glyphs' rows and a gap around.

@@ -152,11 +152,12 @@ private:
     // drawn so far, rebuilt when the font or the image changes.
     void prepareTextFont();
     const QFontMetrics &metricsAt(int pixelSize);
-    int textWidth(const QString &text);
-    // The glyphs' rectangle of `text` in the text font, from its left edge
-    // on the baseline.
-    QRect textInk(const QString &text);
-    TextPlacement placeText(int x, int y, const QString &text);
+    // The advance of the entry's `text` in the text font.
+    int textWidth(TextPixelCache::Entry &entry, const QString &text);
+    // The glyphs' rectangle of the entry's `text` in the text font, from its
+    // left edge on the baseline.
+    QRect textInk(TextPixelCache::Entry &entry, const QString &text);
+    TextPlacement placeText(int x, int y, const QString &text, TextPixelCache::Entry &entry);
     // Marks a stroke of the pen's width over the centres (x1, y1)..(x2, y2).
     void markStroke(int x1, int y1, int x2, int y2);
 
@@ -184,8 +185,8 @@ private:
     QFont m_textFont;
     int m_textPixels = 0;
     std::optional<QFontMetrics> m_textMetrics;
-    QHash<QString, int> m_textWidths;
-    QHash<QString, QRect> m_textInks;
+    int m_textAscent = 0; // of the text font
+    int m_textHeight = 0;
     QHash<int, QFontMetrics> m_smallerMetrics;
     bool m_painterHasTextFont = false;
     bool m_integerScale = true;

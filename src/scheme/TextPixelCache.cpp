@@ -7,8 +7,10 @@
 
 namespace {
 
-// Entries of each of the two generations.
+// Texts in each of the two generations.
 constexpr qsizetype EntriesPerGeneration = 32;
+// Placements and colours kept of one text; when more come, it starts again.
+constexpr qsizetype PlacementsPerText = 8;
 
 bool isOpaque(QColor color)
 {
@@ -79,19 +81,29 @@ void TextPixelCache::reset(const QFont &font, qreal scale, int dotsPerMeterX, in
     m_dotsPerMeterX = dotsPerMeterX;
     m_dotsPerMeterY = dotsPerMeterY;
     m_texts.clear();
-    m_shapes.clear();
 }
 
-const TextPixelCache::Pixels &TextPixelCache::find(const QString &text, QColor color, QColor background,
-                                                   const Placement &placement)
+TextPixelCache::Entry &TextPixelCache::entry(const QString &text)
 {
-    const Key key{text, color.rgba64(), background.rgba64(), placement};
-    if (const Pixels *found = m_texts.find(key))
+    if (Entry *found = m_texts.find(text))
         return *found;
+    return m_texts.insert(text, Entry());
+}
+
+const TextPixelCache::Pixels &TextPixelCache::find(Entry &entry, const QString &text, QColor color,
+                                                   QColor background, const Placement &placement)
+{
+    const QRgba64 colorKey = color.rgba64();
+    const QRgba64 backgroundKey = background.rgba64();
+    for (const Coloured &known : std::as_const(entry.coloured)) {
+        if (known.color == colorKey && known.background == backgroundKey && known.placement == placement)
+            return known.pixels;
+    }
 
     Pixels made;
-    const ShapeKey shapeKey{text, placement};
-    if (const Shape *shape = m_shapes.find(shapeKey)) {
+    const auto shape = std::find_if(entry.shapes.cbegin(), entry.shapes.cend(),
+                                    [&](const Shape &known) { return known.placement == placement; });
+    if (shape != entry.shapes.cend()) {
         if (shape->twoValued && isOpaque(color) && isOpaque(background))
             made = recolour(*shape, color, background);
         else if (!shape->pixels.isNull())
@@ -100,9 +112,14 @@ const TextPixelCache::Pixels &TextPixelCache::find(const QString &text, QColor c
     } else {
         Shape drawn = draw(text, color, background, placement);
         made = drawn.pixels;
-        m_shapes.insert(shapeKey, std::move(drawn));
+        if (entry.shapes.size() >= PlacementsPerText)
+            entry.shapes.clear();
+        entry.shapes.append(std::move(drawn));
     }
-    return m_texts.insert(key, std::move(made));
+    if (entry.coloured.size() >= PlacementsPerText)
+        entry.coloured.clear();
+    entry.coloured.append({placement, colorKey, backgroundKey, std::move(made)});
+    return entry.coloured.last().pixels;
 }
 
 void TextPixelCache::prepareScratch(QSize logicalSize)
@@ -125,6 +142,7 @@ TextPixelCache::Shape TextPixelCache::draw(const QString &text, QColor color, QC
                                            const Placement &placement)
 {
     Shape shape;
+    shape.placement = placement;
     const QRect &box = placement.background;
     // A background that lets the image show through is drawn directly.
     if (!m_keepsPixels || box.isEmpty() || !isOpaque(background))
@@ -139,7 +157,11 @@ TextPixelCache::Shape TextPixelCache::draw(const QString &text, QColor color, QC
     prepareScratch(logical);
     const QSize used = logical * m_scale;
     const qsizetype stride = m_scratch.bytesPerLine();
-    std::memset(m_scratch.bits(), 0, static_cast<std::size_t>(used.height() * stride));
+    // Only the part used is cleared: the scratch is as wide as the widest
+    // text so far, and nothing outside the part is read.
+    uchar *scratchRows = m_scratch.bits();
+    for (int y = 0; y < used.height(); ++y)
+        std::memset(scratchRows + y * stride, 0, static_cast<std::size_t>(used.width()) * sizeof(quint32));
 
     QFont font = m_font;
     font.setPixelSize(placement.pixelSize);

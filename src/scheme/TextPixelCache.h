@@ -3,11 +3,14 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
-#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRgba64>
 #include <QString>
+#include <QVarLengthArray>
+
+#include <optional>
 
 // Short texts drawn once and then copied as pixels. A text is drawn as the
 // canvas draws it at a placement (its background filled, its glyphs on it,
@@ -31,17 +34,36 @@ public:
         QRect glyphs;       // when clipped, the area the glyphs are kept to
         bool clipped = false; // moved or cut to keep clear of a line
         bool operator==(const Placement &) const = default;
-        friend size_t qHash(const Placement &p, size_t seed = 0)
-        {
-            return qHashMulti(seed, p.textX, p.pixelSize, p.ascent, p.background.x(), p.background.y(),
-                              p.background.width(), p.background.height(), p.glyphs.x(), p.glyphs.y(),
-                              p.glyphs.width(), p.glyphs.height(), p.clipped);
-        }
     };
 
     // Device pixels of the background, 32-bit premultiplied, or none if the
     // text has to be drawn directly.
     using Pixels = QImage;
+
+    // A text's first drawing at a placement, the one others are coloured from.
+    struct Shape {
+        Placement placement;
+        Pixels pixels;
+        bool twoValued = false;
+        quint32 glyph = 0;
+        quint32 background = 0;
+    };
+    // A text's pixels at a placement in two colours.
+    struct Coloured {
+        Placement placement;
+        QRgba64 color;
+        QRgba64 background;
+        Pixels pixels;
+    };
+    // What is known of one text: its advance and glyph rectangle in the
+    // font (worked out by the caller, kept here so that one look-up finds
+    // all of it) and its pixels as drawn so far.
+    struct Entry {
+        std::optional<int> advance;
+        std::optional<QRect> ink;
+        QVarLengthArray<Shape, 2> shapes;
+        QVarLengthArray<Coloured, 2> coloured;
+    };
 
     // Forgets every text; the next are drawn in `font` (the size of each
     // placement applied) at `scale` device pixels per logical pixel, for an
@@ -49,37 +71,14 @@ public:
     // the scale is whole.
     void reset(const QFont &font, qreal scale, int dotsPerMeterX, int dotsPerMeterY, bool keepPixels);
 
-    const Pixels &find(const QString &text, QColor color, QColor background, const Placement &placement);
+    // The entry of `text`, made empty if the text is new. Valid until the
+    // next call of entry().
+    Entry &entry(const QString &text);
+    // The pixels of the entry's `text` at a placement in two colours.
+    const Pixels &find(Entry &entry, const QString &text, QColor color, QColor background,
+                       const Placement &placement);
 
 private:
-    struct Key {
-        QString text;
-        quint64 color;
-        quint64 background;
-        Placement placement;
-        bool operator==(const Key &) const = default;
-        friend size_t qHash(const Key &key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.text, key.color, key.background, key.placement);
-        }
-    };
-    struct ShapeKey {
-        QString text;
-        Placement placement;
-        bool operator==(const ShapeKey &) const = default;
-        friend size_t qHash(const ShapeKey &key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.text, key.placement);
-        }
-    };
-    // A text's first drawing, the one others are coloured from.
-    struct Shape {
-        Pixels pixels;
-        bool twoValued = false;
-        quint32 glyph = 0;
-        quint32 background = 0;
-    };
-
     // Two generations: an entry used again moves to the newer one, and the
     // older one is dropped when the newer is full. Counts make ever new texts
     // ("N=1234"); the texts of every frame stay.
@@ -105,8 +104,7 @@ private:
     int m_dotsPerMeterX = 0;
     int m_dotsPerMeterY = 0;
 
-    Generations<Key, Pixels> m_texts;
-    Generations<ShapeKey, Shape> m_shapes;
+    Generations<QString, Entry> m_texts;
 
     QImage m_scratch;
     QPainter m_scratchPainter;

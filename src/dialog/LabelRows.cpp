@@ -37,6 +37,12 @@ struct InkColumns {
     bool empty() const { return left > right; }
 };
 
+// Digits only, as the counts are written.
+bool isWholeNumber(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 } // namespace
 
 LabelRows::Designed LabelRows::designed(QLabel *label)
@@ -84,13 +90,10 @@ void LabelRows::textChanged(QLabel *label)
     if (found == m_rowOf.constEnd())
         return;
     Row &row = m_rows[*found];
-    if (row.value.label == label) {
+    if (row.value.label == label && valueInRoom(row)) {
         // Within the room that the row keeps for its value: only the box.
-        const QRect ink = valueInk(row).translated(label->x(), 0);
-        if (ink.isEmpty() || (ink.left() >= row.valueFirstInk && row.end - ink.right() - 1 >= ControlGap)) {
-            label->resize(row.value.geometry.size().expandedTo(valueHint(row)));
-            return;
-        }
+        label->resize(row.value.geometry.size().expandedTo(valueHint(row)));
+        return;
     }
     if (layOut(row, row.step))
         return;
@@ -100,6 +103,39 @@ void LabelRows::textChanged(QLabel *label)
     fit(row);
 }
 
+bool LabelRows::valueInRoom(Row &row)
+{
+    QLabel *value = row.value.label;
+    const auto inRoom = [&](int left, int right) {
+        return left >= row.valueFirstInk && row.end - right - 1 >= ControlGap;
+    };
+    // A whole number whose glyphs, worked out from its digits with a margin,
+    // lie within the room has its tight glyph rectangle there too: it is not
+    // laid out to measure it.
+    const QString text = value->text();
+    const bool number = isWholeNumber(text);
+    if (number) {
+        const std::optional<NumberAdvances::Columns> columns = valueNumbers(row).inkColumns(text);
+        if (columns && inRoom(value->x() + columns->left, value->x() + columns->right))
+            return true;
+    }
+    const QRect measured = valueInk(row);
+    if (number)
+        valueNumbers(row).checkInk(text, measured);
+    const QRect ink = measured.translated(value->x(), 0);
+    return ink.isEmpty() || inRoom(ink.left(), ink.right());
+}
+
+NumberAdvances &LabelRows::valueNumbers(Row &row)
+{
+    QLabel *value = row.value.label;
+    if (!row.numbers || row.numbers->font() != value->font()) {
+        row.numbers = &numberAdvances(value->font());
+        row.numberAdvance = -1;
+    }
+    return *row.numbers;
+}
+
 QSize LabelRows::valueHint(Row &row)
 {
     // A whole number that advances as far as the last one measured, in the
@@ -107,18 +143,11 @@ QSize LabelRows::valueHint(Row &row)
     // digits instead of laying the text out again.
     QLabel *value = row.value.label;
     const QString text = value->text();
-    const bool number = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
-    if (!number) {
+    if (!isWholeNumber(text)) {
         row.numberAdvance = -1;
         return value->sizeHint();
     }
-    if (!row.numbers || row.numbers->font() != value->font()) {
-        row.numbers = &numberAdvances(value->font());
-        row.numberAdvance = -1;
-    }
-    const std::optional<qreal> advance = row.numbers->of(text);
+    const std::optional<qreal> advance = valueNumbers(row).of(text);
     if (advance && *advance == row.numberAdvance)
         return row.numberHint;
     row.numberHint = value->sizeHint();

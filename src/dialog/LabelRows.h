@@ -68,9 +68,14 @@ private:
     };
 
     static Designed designed(QLabel *label);
+    // Whether the value's present text has its glyphs within the room that
+    // the row keeps for its value (or has none).
+    bool valueInRoom(Row &row);
     // The value's size hint: measured again only for a text that can need
     // other room than the last number measured.
     QSize valueHint(Row &row);
+    // The advances of numbers in the value's present font.
+    NumberAdvances &valueNumbers(Row &row);
     NumberAdvances &numberAdvances(const QFont &font);
     // The glyphs of the value's present text, relative to its left edge.
     static QRect valueInk(Row &row);

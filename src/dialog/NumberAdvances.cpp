@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+
 NumberAdvances::NumberAdvances(const QFont &font) : m_font(font), m_metrics(font) {}
 
 qreal NumberAdvances::digit(int d)
@@ -43,4 +46,52 @@ void NumberAdvances::check(QStringView digits, qreal measured)
     const std::optional<qreal> worked = of(digits);
     if (worked && *worked != measured)
         m_trusted = false;
+}
+
+const QRectF &NumberAdvances::digitInk(int d)
+{
+    std::optional<QRectF> &known = m_inks[static_cast<std::size_t>(d)];
+    if (!known)
+        known = m_metrics.tightBoundingRect(QString(QChar(u'0' + d)));
+    return *known;
+}
+
+std::optional<NumberAdvances::Columns> NumberAdvances::inkColumns(QStringView digits)
+{
+    if (m_inksState != Inks::Trusted)
+        return std::nullopt;
+    return workedOutColumns(digits);
+}
+
+void NumberAdvances::checkInk(QStringView digits, const QRect &measured)
+{
+    if (m_inksState == Inks::Off)
+        return;
+    const std::optional<Columns> worked = workedOutColumns(digits);
+    const bool within = worked && !measured.isEmpty() && worked->left <= measured.left()
+                        && worked->right >= measured.right();
+    m_inksState = within ? Inks::Trusted : Inks::Off;
+}
+
+std::optional<NumberAdvances::Columns> NumberAdvances::workedOutColumns(QStringView digits)
+{
+    if (!m_trusted || digits.isEmpty())
+        return std::nullopt;
+    // A pair's adjustment moves the digit after it (as kerning does).
+    qreal place = 0;
+    qreal left = 0;
+    qreal right = 0;
+    int previous = -1;
+    for (QChar c : digits) {
+        const int d = c.unicode() - u'0';
+        if (previous >= 0)
+            place += digit(previous) + pair(previous, d);
+        const QRectF &ink = digitInk(d);
+        if (ink.isEmpty())
+            return std::nullopt;
+        left = previous < 0 ? place + ink.left() : std::min(left, place + ink.left());
+        right = previous < 0 ? place + ink.right() : std::max(right, place + ink.right());
+        previous = d;
+    }
+    return Columns{static_cast<int>(std::floor(left)) - InkMargin, static_cast<int>(std::ceil(right)) + InkMargin};
 }

@@ -44,6 +44,17 @@ void FramePresenter::ShowStep(const SimState &state)
     if (state.Ob == 1)
         m_beeper.Beep();
     m_paintBox.updateDrawn();
-    m_labels.setText(m_readouts.threshold, ThresholdText(state.Neuron->R, m_decimalSeparator));
+    m_labels.setText(m_readouts.threshold, thresholdText(state.Neuron->R));
     m_paintBox.descriptionChanged();
+}
+
+const QString &FramePresenter::thresholdText(float r)
+{
+    // Equal thresholds have one text (0 and -0 both "0"); NaN is never
+    // equal and is written each time.
+    if (!m_threshold || *m_threshold != r) {
+        m_thresholdText = ThresholdText(r, m_decimalSeparator);
+        m_threshold = r;
+    }
+    return m_thresholdText;
 }

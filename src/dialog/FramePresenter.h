@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class Beeper;
 class FittedLabels;
 class HistoryRecorder;
@@ -34,6 +36,10 @@ public:
     void ShowStep(const SimState &state) override;
 
 private:
+    // The threshold's text, written anew only when the threshold changes
+    // (it stays the same over most frames).
+    const QString &thresholdText(float r);
+
     Readouts m_readouts;
     FittedLabels &m_labels;
     SchemePaintBox &m_paintBox;
@@ -41,4 +47,6 @@ private:
     Beeper &m_beeper;
     QString m_decimalSeparator;
     HistoryRecorder *m_recorder;
+    std::optional<float> m_threshold;
+    QString m_thresholdText;
 };

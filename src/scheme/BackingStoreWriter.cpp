@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -61,15 +62,20 @@ void BackingStoreWriter::write(const QImage &pixels, const QRegion &region)
 {
     uchar *bits = m_store.bits();
     const qsizetype stride = m_store.bytesPerLine();
+    const uchar *source = pixels.constBits();
+    const qsizetype sourceStride = pixels.bytesPerLine();
+    const QRect whole = pixels.rect();
     for (const QRect &logical : region) {
-        const QRect part = QRect(logical.topLeft() * m_ratio, logical.size() * m_ratio) & pixels.rect();
+        const QRect part = QRect(logical.topLeft() * m_ratio, logical.size() * m_ratio) & whole;
         if (part.isEmpty())
             continue;
         const std::size_t bytes = static_cast<std::size_t>(part.width()) * sizeof(quint32);
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            const uchar *from = pixels.constScanLine(y) + part.left() * sizeof(quint32);
-            uchar *to = bits + (m_origin.y() + y) * stride + (m_origin.x() + part.left()) * sizeof(quint32);
-            std::copy_n(from, bytes, to);
+        const uchar *from = source + part.top() * sourceStride + part.left() * sizeof(quint32);
+        uchar *to = bits + (m_origin.y() + part.top()) * stride + (m_origin.x() + part.left()) * sizeof(quint32);
+        for (int rows = part.height(); rows > 0; --rows) {
+            std::memcpy(to, from, bytes);
+            from += sourceStride;
+            to += stride;
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 constexpr QRgb White = qRgb(255, 255, 255);
@@ -92,6 +94,8 @@ private slots:
     void textAsDrawnByAPainter_data();
     void textAsDrawnByAPainter();
     void textAfterFontChange();
+    void textAgainAtItsCorner_data();
+    void textAgainAtItsCorner();
     void copiesKeepTheirPixels();
 };
 
@@ -392,6 +396,146 @@ void TestSchemeCanvas::textAfterFontChange()
     paintText(expected, small, call);
     paintText(expected, canvas.font(), call);
     QCOMPARE(differingPixels(image, expected), 0);
+}
+
+namespace {
+
+// Drawing that writes its texts with `text`, on a 140 x 60 canvas.
+using TextWriter = std::function<void(int x, int y, const QString &text)>;
+using TextScript = std::function<void(SchemeCanvas &, const TextWriter &text)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(TextScript)
+
+void TestSchemeCanvas::textAgainAtItsCorner_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<TextScript>("script");
+
+    QTest::newRow("the same text again") << 1.0 << TextScript([](SchemeCanvas &, const TextWriter &text) {
+        text(3, 3, QStringLiteral("N=1"));
+        text(3, 3, QStringLiteral("N=1"));
+    });
+    const TextScript lineThrough = [](SchemeCanvas &c, const TextWriter &text) {
+        text(40, 10, QStringLiteral("N=12"));
+        c.Line(46, 0, 46, 40);
+        text(40, 10, QStringLiteral("N=12"));
+        c.Line(30, 17, 70, 17);
+        text(40, 10, QStringLiteral("N=12"));
+    };
+    QTest::newRow("lines drawn through it between") << 1.0 << lineThrough;
+    QTest::newRow("lines drawn through it between, ratio 2") << 2.0 << lineThrough;
+    QTest::newRow("a line drawn away from it between") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        text(40, 10, QStringLiteral("Z=3"));
+        c.Line(100, 0, 100, 40);
+        text(40, 10, QStringLiteral("Z=3"));
+    });
+    QTest::newRow("a fill over the line beside it between")
+        << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+               c.Line(46, 0, 46, 40);
+               text(40, 10, QStringLiteral("N=12"));
+               c.FillRect(30, 0, 60, 40);
+               text(40, 10, QStringLiteral("N=12"));
+               c.Rectangle(38, 8, 70, 30);
+               text(40, 10, QStringLiteral("N=12"));
+           });
+    // Each ends with the text in what changed, over the pixels from before.
+    QTest::newRow("font colour changed between") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        text(5, 20, QStringLiteral("b=1"));
+        c.setFontColor(QColor(255, 0, 0));
+        text(5, 20, QStringLiteral("b=1"));
+    });
+    QTest::newRow("brush changed between") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        text(5, 20, QStringLiteral("b=1"));
+        c.setBrushColor(QColor(White));
+        text(5, 20, QStringLiteral("b=1"));
+    });
+    QTest::newRow("colours changed and put back") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        text(5, 20, QStringLiteral("b=1"));
+        c.setFontColor(QColor(255, 0, 0));
+        c.setBrushColor(QColor(White));
+        text(5, 20, QStringLiteral("b=1"));
+        c.setFontColor(QColor(Pen));
+        c.setBrushColor(QColor(Brush));
+        text(5, 20, QStringLiteral("b=1"));
+        c.setBrushColor(QColor(White));
+        text(5, 20, QStringLiteral("b=1"));
+    });
+    QTest::newRow("font size changed between") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        c.setFontSize(14);
+        text(5, 20, QStringLiteral("c=0"));
+        c.setFontSize(8);
+        text(5, 20, QStringLiteral("c=0"));
+    });
+    QTest::newRow("font changed between") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        text(5, 20, QStringLiteral("c=0"));
+        QFont bold = c.font();
+        bold.setBold(true);
+        c.setFont(bold);
+        text(5, 20, QStringLiteral("c=0"));
+    });
+    QTest::newRow("texts of one corner in turn") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        for (int i = 0; i < 6; ++i) {
+            c.setFontColor(QColor(i % 3 == 0 ? qRgb(255, 0, 0) : Pen));
+            text(90, 4, i % 2 == 0 ? QStringLiteral("Sw=0") : QStringLiteral("Sw=1"));
+            if (i == 3)
+                c.Line(0, 2, 139, 2);
+        }
+    });
+    // Corners 32 columns apart, more texts than are kept for them.
+    QTest::newRow("many corners and texts") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        for (int round = 0; round < 3; ++round) {
+            for (int corner = 0; corner < 4; ++corner) {
+                for (int digit = 0; digit < 3; ++digit)
+                    text(1 + 32 * corner, 34 - 12 * ((corner + round) % 2), QString::number((digit + round) % 3));
+            }
+            c.Line(0, 40 - round, 139, 40 - round);
+        }
+    });
+    QTest::newRow("the image cleared between") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
+        c.Line(0, 14, 139, 14);
+        text(20, 10, QStringLiteral("Swf=1"));
+        c.Clear(QColor(White));
+        text(20, 10, QStringLiteral("Swf=1"));
+    });
+}
+
+void TestSchemeCanvas::textAgainAtItsCorner()
+{
+    // A text written at a corner again is placed and drawn as it is
+    // written the first time: here against a canvas that forgets the texts
+    // it has written (its font is changed and put back) before each.
+    QFETCH(qreal, ratio);
+    QFETCH(TextScript, script);
+
+    QImage image = blankImage(140, 60, ratio);
+    QImage fresh = image.copy();
+    QList<CanvasText> log;
+    QList<CanvasText> freshLog;
+    SchemeCanvas canvas(&image);
+    SchemeCanvas forgetting(&fresh);
+    canvas.setTextLog(&log);
+    forgetting.setTextLog(&freshLog);
+    for (SchemeCanvas *c : {&canvas, &forgetting}) {
+        c->setFontColor(QColor(Pen));
+        c->setBrushColor(QColor(Brush));
+        c->setFontSize(8);
+    }
+
+    script(canvas, [&](int x, int y, const QString &text) { canvas.TextOut(x, y, text); });
+    script(forgetting, [&](int x, int y, const QString &text) {
+        const QFont font = forgetting.font();
+        QFont other = font;
+        other.setItalic(!font.italic());
+        forgetting.setFont(other);
+        forgetting.setFont(font);
+        forgetting.TextOut(x, y, text);
+    });
+    canvas.flush();
+    forgetting.flush();
+    QCOMPARE(log, freshLog);
+    QCOMPARE(differingPixels(image, fresh), 0);
 }
 
 void TestSchemeCanvas::copiesKeepTheirPixels()

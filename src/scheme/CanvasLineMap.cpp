@@ -21,11 +21,13 @@ void CanvasLineMap::reset(QSize size)
     m_size = size.expandedTo(QSize(0, 0));
     m_wordsPerRow = (m_size.width() + WordBits - 1) / WordBits;
     m_words.assign(static_cast<size_t>(m_wordsPerRow) * static_cast<size_t>(m_size.height()), 0);
+    ++m_revision;
 }
 
 void CanvasLineMap::clearAll()
 {
     std::fill(m_words.begin(), m_words.end(), uint64_t{0});
+    ++m_revision;
 }
 
 QRect CanvasLineMap::clipped(const QRect &area) const
@@ -59,6 +61,7 @@ void CanvasLineMap::fill(const QRect &area, bool lines)
             }
         }
     }
+    ++m_revision;
 }
 
 void CanvasLineMap::mark(const QRect &area)

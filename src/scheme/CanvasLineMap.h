@@ -22,6 +22,9 @@ public:
     bool anyIn(const QRect &area) const;
 
     QSize size() const { return m_size; }
+    // Changes whenever the map may have (its size or a pixel marked or
+    // cleared): equal revisions of one map hold the same lines.
+    uint64_t revision() const { return m_revision; }
 
 private:
     // `area` clipped to the canvas.
@@ -31,4 +34,5 @@ private:
     QSize m_size;
     int m_wordsPerRow = 0;
     std::vector<uint64_t> m_words;
+    uint64_t m_revision = 0;
 };

@@ -106,6 +106,7 @@ void SchemeCanvas::prepareTextFont()
     // inch; the sizes tried when a text has to be fitted count down from it.
     m_textPixels = m_textFont.pixelSize() > 0 ? m_textFont.pixelSize()
                                              : qRound(m_textFont.pointSizeF() * LogicalDpi / PointsPerInch);
+    ++m_fontRevision;
     m_textAscent = m_textMetrics->ascent();
     m_textHeight = m_textMetrics->height();
     m_smallerMetrics.clear();
@@ -531,6 +532,18 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
         return;
     }
     prepareTextFont();
+    if (m_drawsTexts) {
+        if (const RecentText *recent = recentText(x, y, text)) {
+            if (m_textLog)
+                m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor, recent->place.background});
+            if (recent->pixels.isNull())
+                drawTextDirectly(x, y, text, recent->place);
+            else
+                copyDevice(recent->pixels, toDevice(recent->place.background.x()),
+                           toDevice(recent->place.background.y()));
+            return;
+        }
+    }
     TextPixelCache::Entry &entry = m_renderedTexts.entry(text);
     const TextPlacement place = placeText(x, y, text, entry);
     if (m_textLog)
@@ -548,10 +561,43 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
         place.atCorner ? QRect() : place.glyphArea.translated(-corner),
         !place.atCorner};
     const TextPixelCache::Pixels &pixels = m_renderedTexts.find(entry, text, m_fontColor, m_brushColor, relative);
+    keepRecentText(x, y, text, place, pixels);
     if (pixels.isNull())
         drawTextDirectly(x, y, text, place);
     else
         copyDevice(pixels, toDevice(place.background.x()), toDevice(place.background.y()));
+}
+
+std::size_t SchemeCanvas::recentKind(int x, int y) const
+{
+    return (static_cast<unsigned>(x) * 7u + static_cast<unsigned>(y) * 13u) % RecentKinds;
+}
+
+SchemeCanvas::RecentText *SchemeCanvas::recentText(int x, int y, const QString &text)
+{
+    RecentText *kind = &m_recentTexts[recentKind(x, y) * RecentWays];
+    const quint64 lines = m_lines.revision();
+    for (std::size_t way = 0; way < RecentWays; ++way) {
+        RecentText &recent = kind[way];
+        if (recent.fontRevision == m_fontRevision && recent.linesRevision == lines && recent.x == x
+            && recent.y == y && recent.text == text && recent.color == m_fontColor
+            && recent.background == m_brushColor) {
+            recent.used = ++m_recentUses;
+            return &recent;
+        }
+    }
+    return nullptr;
+}
+
+void SchemeCanvas::keepRecentText(int x, int y, const QString &text, const TextPlacement &place,
+                                  const TextPixelCache::Pixels &pixels)
+{
+    RecentText *kind = &m_recentTexts[recentKind(x, y) * RecentWays];
+    RecentText *older = std::min_element(kind, kind + RecentWays, [](const RecentText &a, const RecentText &b) {
+        return a.used < b.used;
+    });
+    *older = {x, y, m_fontRevision, m_lines.revision(), text, m_fontColor, m_brushColor, place, pixels,
+              ++m_recentUses};
 }
 
 void SchemeCanvas::drawTextDirectly(int x, int y, const QString &text, const TextPlacement &place)

@@ -17,6 +17,8 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 // One text written on the canvas, as a text log keeps it: where it was asked
@@ -158,6 +160,29 @@ private:
     // left edge on the baseline.
     QRect textInk(TextPixelCache::Entry &entry, const QString &text);
     TextPlacement placeText(int x, int y, const QString &text, TextPixelCache::Entry &entry);
+    // A text written lately at a corner, with its placement and pixels: the
+    // same text written there again in the same colours, font and lines is
+    // placed and drawn the same. Kept by corner, a few for each (the texts
+    // a corner shows in turn, in their colours), the one used longest ago
+    // making way.
+    struct RecentText {
+        int x = 0;
+        int y = 0;
+        quint64 fontRevision = 0; // 0: none yet
+        quint64 linesRevision = 0;
+        QString text;
+        QColor color;
+        QColor background;
+        TextPlacement place;
+        TextPixelCache::Pixels pixels;
+        quint64 used = 0;
+    };
+    static constexpr std::size_t RecentKinds = 32;
+    static constexpr std::size_t RecentWays = 4;
+    RecentText *recentText(int x, int y, const QString &text);
+    void keepRecentText(int x, int y, const QString &text, const TextPlacement &place,
+                        const TextPixelCache::Pixels &pixels);
+    std::size_t recentKind(int x, int y) const;
     // Marks a stroke of the pen's width over the centres (x1, y1)..(x2, y2).
     void markStroke(int x1, int y1, int x2, int y2);
 
@@ -192,5 +217,8 @@ private:
     bool m_integerScale = true;
     bool m_copiesTexts = true;
     TextPixelCache m_renderedTexts;
+    quint64 m_fontRevision = 0; // counts the text fonts prepared
+    std::array<RecentText, RecentKinds * RecentWays> m_recentTexts;
+    quint64 m_recentUses = 0;
     DrawnArea m_drawn; // device pixels
 };

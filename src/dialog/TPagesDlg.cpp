@@ -56,6 +56,10 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
       m_errorReport(this),
       m_recorder(m_simulation, m_history)
 {
+    // The form's controls inherit the dialog's font as they are made,
+    // instead of having it changed under them afterwards, which would lay
+    // each of them out again.
+    applyDialogFont();
     ui->setupUi(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
@@ -128,16 +132,25 @@ TPagesDlg::~TPagesDlg()
     delete m_historyPage;
 }
 
+namespace {
+
+QFont DesignedFont(QFont font, int pixels)
+{
+    font.setFamilies(DesignedFamilies);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+void TPagesDlg::applyDialogFont()
+{
+    setFont(DesignedFont(font(), DialogFontPixels));
+}
+
 void TPagesDlg::applyDesignedFonts()
 {
-    auto designedFont = [](QFont font, int pixels) {
-        font.setFamilies(DesignedFamilies);
-        font.setStyleHint(QFont::SansSerif);
-        font.setPixelSize(pixels);
-        return font;
-    };
-    setFont(designedFont(font(), DialogFontPixels));
-
     // The scheme's texts are drawn without anti-aliasing, where a face hinted
     // for the screen reads best: "MS Sans Serif" or the system's sans-serif.
     QFont schemeFont = font();
@@ -148,7 +161,7 @@ void TPagesDlg::applyDesignedFonts()
         if (!widget->testAttribute(Qt::WA_SetFont) || !widget->font().bold())
             continue;
         const bool small = widget == ui->Label14 || widget == ui->Label16;
-        widget->setFont(designedFont(widget->font(), small ? DialogFontPixels : BoldFontPixels));
+        widget->setFont(DesignedFont(widget->font(), small ? DialogFontPixels : BoldFontPixels));
         // Black while enabled, in an active or inactive window; a disabled
         // control keeps the style's disabled colours.
         QPalette palette = widget->palette();

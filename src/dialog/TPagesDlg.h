@@ -86,6 +86,9 @@ private:
     void performReplay();
     // The decimal separator of the user's locale.
     QString decimalSeparator() const;
+    // The dialog's own font, which its controls inherit.
+    void applyDialogFont();
+    // The bold labels' sizes and colours, and the scheme's face.
     void applyDesignedFonts();
     void localizeDesignedNumbers();
     void localizeRangeTips();

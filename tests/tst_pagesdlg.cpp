@@ -20,6 +20,8 @@ private slots:
     void geometry();
     void labelsGrowToFit();
     void readoutsFitTheirNumbers();
+    void demonstrationRowsFitWhenSeen_data();
+    void demonstrationRowsFitWhenSeen();
     void windowShowsEveryFrame();
     void tabOrder();
     void fonts_data();
@@ -183,6 +185,48 @@ void TestPagesDlg::readoutsFitTheirNumbers()
     f.stepButton()->click();
     QCOMPARE(f.label("Label12")->text(), QStringLiteral("1"));
     QVERIFY(fitted(1));
+}
+
+void TestPagesDlg::demonstrationRowsFitWhenSeen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("its tab chosen") << "tab";
+    QTest::newRow("in front as the window comes back") << "shown again";
+    QTest::newRow("a frame while the window is hidden") << "frame";
+}
+
+void TestPagesDlg::demonstrationRowsFitWhenSeen()
+{
+    // The "Demonstration" page's labels are fitted to their rows only once
+    // they are needed, but always before they are seen: R's read-out then
+    // stands clear of its caption, which reaches it as designed.
+    QFETCH(QString, how);
+    DialogFixture f;
+    QWidget *demonstration = f.get<QWidget>("TabSheet2");
+    if (how == QLatin1String("tab")) {
+        QVERIFY(f.showAndActivate());
+        f.pages()->setCurrentWidget(demonstration);
+    } else if (how == QLatin1String("shown again")) {
+        QVERIFY(f.showAndActivate());
+        f.dialog->hide();
+        f.pages()->setCurrentWidget(demonstration);
+        QVERIFY(f.showAndActivate());
+        QCOMPARE(f.pages()->currentWidget(), demonstration);
+    } else {
+        f.pauseEdit()->setText(QStringLiteral("0"));
+        f.clickRun();
+        f.stepButton()->click();
+        QCOMPARE(f.label("Label12")->text(), QStringLiteral("1"));
+    }
+    constexpr int DesignedX = 72;
+    QLabel *caption = f.label("Label13");
+    QLabel *readout = f.label("Label14");
+    QVERIFY2(readout->x() > DesignedX, qPrintable(QString::number(readout->x())));
+    QVERIFY(caption->height() >= caption->sizeHint().height());
+    QVERIFY(readout->width() >= readout->sizeHint().width());
+    QLabel *ones = f.label("Label16");
+    QVERIFY(ones->width() >= ones->sizeHint().width());
+    QVERIFY(ones->height() >= ones->sizeHint().height());
 }
 
 void TestPagesDlg::windowShowsEveryFrame()

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 void FittedLabels::addRow(QLabel *caption, int end)
 {
@@ -14,6 +15,32 @@ void FittedLabels::addRow(QLabel *caption, int end)
 void FittedLabels::addRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end)
 {
     m_rows.addRow(caption, value, valueTexts, end);
+}
+
+void FittedLabels::addPendingRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end)
+{
+    m_pendingRows.append({caption, value, valueTexts, end});
+}
+
+void FittedLabels::fitPendingRows()
+{
+    // Taken first: fitting a row writes no texts, but the list is not walked
+    // while it may change.
+    const QList<PendingRow> rows = std::exchange(m_pendingRows, {});
+    for (const PendingRow &row : rows)
+        m_rows.addRow(row.caption, row.value, row.valueTexts, row.end);
+}
+
+void FittedLabels::fitPendingRowOf(const QLabel *label)
+{
+    for (qsizetype i = 0; i < m_pendingRows.size(); ++i) {
+        const PendingRow &row = m_pendingRows.at(i);
+        if (row.caption == label || row.value == label) {
+            const PendingRow taken = m_pendingRows.takeAt(i);
+            m_rows.addRow(taken.caption, taken.value, taken.valueTexts, taken.end);
+            return;
+        }
+    }
 }
 
 namespace {
@@ -36,6 +63,10 @@ void FittedLabels::adopt(QLabel *label)
 {
     if (m_rows.contains(label))
         return;
+    for (const PendingRow &row : std::as_const(m_pendingRows)) {
+        if (row.caption == label || row.value == label)
+            return;
+    }
     m_designedSizes.insert(label, label->size());
     fit(label);
 }
@@ -45,6 +76,8 @@ void FittedLabels::setText(QLabel *label, const QString &text)
     // The same text again: the label fits it already.
     if (label->text() == text)
         return;
+    if (!m_pendingRows.isEmpty())
+        fitPendingRowOf(label);
     label->setText(text);
     if (m_rows.contains(label))
         m_rows.textChanged(label);

@@ -4,6 +4,7 @@
 #include "NumberAdvances.h"
 
 #include <QHash>
+#include <QList>
 #include <QSize>
 #include <QStringList>
 
@@ -25,6 +26,13 @@ public:
     // a row from then on; adopting them changes nothing.
     void addRow(QLabel *caption, int end);
     void addRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end);
+    // The same row, fitted only once it is needed: when fitPendingRows() is
+    // called (its labels are about to be seen) or a text is written into one
+    // of its labels. Until then its labels keep their designed places and
+    // fonts, and fitting them loads no font.
+    void addPendingRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end);
+    void fitPendingRows();
+    bool hasPendingRows() const { return !m_pendingRows.isEmpty(); }
     // Takes the label's present size as its designed size and fits it.
     void adopt(QLabel *label);
     // Writes `text` into the label and fits the label (or its row) to it.
@@ -32,6 +40,15 @@ public:
 
 private:
     void fit(QLabel *label);
+    void fitPendingRowOf(const QLabel *label);
+
+    struct PendingRow {
+        QLabel *caption;
+        QLabel *value;
+        QStringList valueTexts;
+        int end;
+    };
+    QList<PendingRow> m_pendingRows;
     NumberAdvances &numberAdvances(const QFont &font);
 
     QHash<QLabel *, QSize> m_designedSizes;

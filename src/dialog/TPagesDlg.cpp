@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <initializer_list>
 
@@ -201,8 +202,14 @@ void TPagesDlg::fitLabelsInRows()
     // The read-outs, with the widest texts they show: R with one digit, at
     // most as many ones as the largest number of inputs.
     const QString oneDigitFraction = QStringLiteral("0") + decimalSeparator() + QStringLiteral("0");
-    m_fittedLabels.addRow(ui->Label13, ui->Label14, {oneDigitFraction, QStringLiteral("1")}, ui->Panel3->x());
-    m_fittedLabels.addRow(ui->Label15, ui->Label16, {QString::number(ui->ScrollBar3->maximum())}, ui->Panel3->x());
+    // Those of the "Demonstration" page, in its own bold face, when the page
+    // is first seen (see eventFilter) or a read-out first changes: a start
+    // on the "Data-in" page loads no font for them.
+    m_fittedLabels.addPendingRow(ui->Label13, ui->Label14, {oneDigitFraction, QStringLiteral("1")},
+                                 ui->Panel3->x());
+    m_fittedLabels.addPendingRow(ui->Label15, ui->Label16, {QString::number(ui->ScrollBar3->maximum())},
+                                 ui->Panel3->x());
+    ui->TabSheet2->installEventFilter(this);
     m_fittedLabels.addRow(ui->Label11, ui->Label12, {}, ui->Button1->x());
 }
 
@@ -340,9 +347,32 @@ void TPagesDlg::TrackBar2Change()
 
 // --- Activation and keys -----------------------------------------------------
 
+bool TPagesDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page's labels are fitted before it is first painted: shown in a
+    // window on the screen, or in front when its window comes on the screen.
+    // FormActivate shows it for a moment before the window is there.
+    if (m_fittedLabels.hasPendingRows()) {
+        const bool pageShown = watched == ui->TabSheet2 && event->type() == QEvent::Show && windowHandle()
+                               && windowHandle()->isExposed();
+        const bool windowExposed = watched == m_watchedWindow && event->type() == QEvent::Expose
+                                   && ui->TabSheet2->isVisible();
+        if (pageShown || windowExposed)
+            m_fittedLabels.fitPendingRows();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TPagesDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (QWindow *window = windowHandle(); window != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window;
+        if (window)
+            window->installEventFilter(this);
+    }
     // The dialog activates once, as it first comes up: before its first
     // paint, and whether or not a window manager hands it the focus.
     if (!m_activated) {

@@ -23,6 +23,7 @@ class HistoryPage;
 class QLabel;
 class QMessageBox;
 class QTimer;
+class QWindow;
 
 namespace Ui {
 class PagesDlg;
@@ -68,6 +69,7 @@ public slots:
     void ReplayBtnClick();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -125,5 +127,6 @@ private:
     QWidget *TabSheet3 = nullptr;
     HistoryPage *m_historyPage = nullptr; // a child of TabSheet3
     QPointer<QMessageBox> m_dataMismatchBox;
+    QPointer<QWindow> m_watchedWindow;
     bool m_activated = false;
 };

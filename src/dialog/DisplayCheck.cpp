@@ -4,12 +4,19 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include <wayland-client.h>
 #include <xcb/xcb.h>
+
+#include <dlfcn.h>
+
+struct wl_display;
 
 namespace {
 
 constexpr char DefaultWaylandDisplay[] = "wayland-0";
+// The Wayland client library is loaded only when a Wayland display is to be
+// tried: a start on X11 maps and links one library (and its own) less. Qt's
+// Wayland platform plugin links the same library.
+constexpr char WaylandClientLibrary[] = "libwayland-client.so.0";
 
 QList<QByteArray> RequestedPlatforms(bool &fromEnvironment)
 {
@@ -60,10 +67,21 @@ QString WaylandProblem(std::shared_ptr<void> &opened)
     if (!name.startsWith('/') && !qgetenv("XDG_RUNTIME_DIR").startsWith('/'))
         return QStringLiteral("the Wayland display %1 cannot be found: XDG_RUNTIME_DIR is not set to a directory")
             .arg(quoted);
-    wl_display *display = wl_display_connect(nullptr);
+    const QString cannotOpen = QStringLiteral("the Wayland display %1 cannot be opened").arg(quoted);
+    // Kept loaded once loaded: the platform plugin is about to use it.
+    void *library = dlopen(WaylandClientLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return cannotOpen;
+    using Connect = wl_display *(*)(const char *);
+    using Disconnect = void (*)(wl_display *);
+    const auto connect = reinterpret_cast<Connect>(dlsym(library, "wl_display_connect"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "wl_display_disconnect"));
+    if (!connect || !disconnect)
+        return cannotOpen;
+    wl_display *display = connect(nullptr);
     if (!display)
-        return QStringLiteral("the Wayland display %1 cannot be opened").arg(quoted);
-    opened = std::shared_ptr<void>(display, [](void *d) { wl_display_disconnect(static_cast<wl_display *>(d)); });
+        return cannotOpen;
+    opened = std::shared_ptr<void>(display, [disconnect](void *d) { disconnect(static_cast<wl_display *>(d)); });
     return {};
 }
 

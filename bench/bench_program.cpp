@@ -26,6 +26,7 @@
 #include "ProcessFigures.h"
 
 #include "DisplayCheck.h"
+#include "FontConfigurationPreload.h"
 #include "TPagesDlg.h"
 #include "X11ImageTransfer.h"
 
@@ -280,6 +281,7 @@ int RateChild(int argc, char **argv)
 int ChildMain(int argc, char **argv, const std::string &mode)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    FontConfigurationPreload fontConfiguration;
     DisplayCheck display = CheckDisplay();
     if (!display.reachable) {
         std::fprintf(stderr, "bench_program: %s\n", qPrintable(display.problem));
@@ -291,6 +293,7 @@ int ChildMain(int argc, char **argv, const std::string &mode)
     QApplication application(argc, argv);
     display.connection.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
+    fontConfiguration.wait();
     ReportFigure("app_ready_ns", MonotonicNs());
     if (mode == "startup")
         return StartupChild();

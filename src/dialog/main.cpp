@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "DisplayCheck.h"
+#include "FontConfigurationPreload.h"
 #include "TPagesDlg.h"
 #include "X11ImageTransfer.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
         break;
     }
 
+    FontConfigurationPreload fontConfiguration;
     DisplayCheck display = CheckDisplay();
     if (!display.reachable) {
         Write(stderr, QStringLiteral("%1: %2\n").arg(ProgramName(arguments), display.problem));
@@ -64,6 +66,7 @@ int main(int argc, char *argv[])
     // Matches the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
 
+    fontConfiguration.wait(); // before the first text is measured
     TPagesDlg dialog;
     // The window has no caption of its own. X11 window managers then show
     // the application title, which Qt hands them; the title bar that Qt

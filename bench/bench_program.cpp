@@ -281,12 +281,12 @@ int RateChild(int argc, char **argv)
 int ChildMain(int argc, char **argv, const std::string &mode)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
-    FontConfigurationPreload fontConfiguration;
     DisplayCheck display = CheckDisplay();
     if (!display.reachable) {
         std::fprintf(stderr, "bench_program: %s\n", qPrintable(display.problem));
         return 64;
     }
+    FontConfigurationPreload fontConfiguration;
     if (!display.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", display.platforms);
     SendWindowPixelsInRequests();

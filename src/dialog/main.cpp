@@ -50,12 +50,14 @@ int main(int argc, char *argv[])
         break;
     }
 
-    FontConfigurationPreload fontConfiguration;
     DisplayCheck display = CheckDisplay();
     if (!display.reachable) {
         Write(stderr, QStringLiteral("%1: %2\n").arg(ProgramName(arguments), display.problem));
         return 1;
     }
+    // Read only once a window can be opened: a start that ends here leaves
+    // fontconfig untouched.
+    FontConfigurationPreload fontConfiguration;
     // Qt would try the unreachable ones first and warn about each.
     if (!display.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", display.platforms);

@@ -94,26 +94,52 @@ QSize XDriver::screenSize() const
     return {DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
 }
 
-bool XDriver::windowManagerRunning() const
+namespace {
+
+// The window named by `window`'s _NET_SUPPORTING_WM_CHECK, or 0.
+Window SupportingWindow(Display *d, Window window, Atom check)
 {
-    Display *d = display(m_display);
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == 0)
-        return false;
     Atom type = 0;
     int format = 0;
     unsigned long items = 0;
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
-    bool running = false;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                           &remaining, &data)
+    Window named = 0;
+    if (XGetWindowProperty(d, window, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &remaining, &data)
             == Success
         && data) {
-        running = items == 1;
+        if (items == 1)
+            named = static_cast<Window>(*reinterpret_cast<unsigned long *>(data));
         XFree(data);
     }
-    return running;
+    return named;
+}
+
+int IgnoreErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+} // namespace
+
+bool XDriver::windowManagerRunning() const
+{
+    // As the window manager specification has it: the root names a window
+    // that names itself. A manager that has gone may leave the root's
+    // property behind, naming a window that no longer exists.
+    Display *d = display(m_display);
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0)
+        return false;
+    const Window named = SupportingWindow(d, DefaultRootWindow(d), check);
+    if (named == 0)
+        return false;
+    XSync(d, False);
+    const auto previous = XSetErrorHandler(IgnoreErrors);
+    const bool alive = SupportingWindow(d, named, check) == named;
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return alive;
 }
 
 XDriver::Window XDriver::findWindowOfProcess(int64_t pid) const
@@ -212,6 +238,13 @@ void XDriver::movePointer(QPoint screenPosition)
 {
     Display *d = display(m_display);
     XTestFakeMotionEvent(d, -1, screenPosition.x(), screenPosition.y(), CurrentTime);
+    XSync(d, False);
+}
+
+void XDriver::moveWindow(Window window, QPoint topLeft)
+{
+    Display *d = display(m_display);
+    XMoveWindow(d, window, topLeft.x(), topLeft.y());
     XSync(d, False);
 }
 

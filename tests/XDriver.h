@@ -47,6 +47,10 @@ public:
     // user) for positive counts.
     void wheel(QPoint screenPosition, int notches);
     void movePointer(QPoint screenPosition);
+    // Moves the window's client area to `topLeft` on the screen, as a
+    // program other than the window's own asks for it (through the window
+    // manager where one runs).
+    void moveWindow(Window window, QPoint topLeft);
     // Asks the window to close, as a window manager's close button does.
     void requestClose(Window window);
 

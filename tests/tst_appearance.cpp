@@ -2,6 +2,7 @@
 #include "XDriver.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QProcess>
@@ -9,10 +10,16 @@
 #include <QStyle>
 #include <QTabBar>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // Longer than the program goes on looking at its frame after it came up.
-constexpr int ProgramSettleMs = 1500;
+constexpr int ProgramSettleMs = 6000;
+// Past the program's first looks at its frame (at 250 ms and 1 s), before
+// its last ones.
+constexpr int AfterFirstLooksMs = 1500;
 
 // The window as the X server shows it.
 QImage screenImage(QWidget *window)
@@ -71,11 +78,16 @@ private slots:
     void pageKeysFromEveryControl();
     void centredWithoutWindowManager();
     void centredWithWindowManager();
+    void centredWhenFramedLate();
+    void leftWhereTheUserMovedIt();
 
 private:
     bool showFocused(DialogFixture &f);
-    // The frame of the program's window, started as a user starts it.
-    QRect programFrame();
+    // The frame of the program's window, started as a user starts it, once
+    // its position has settled; `meanwhile` runs AfterFirstLooksMs after the
+    // window appeared.
+    QRect programFrame(const std::function<void(XDriver::Window)> &meanwhile = {});
+    bool startWindowManager(QProcess &manager);
     XDriver x;
 };
 
@@ -229,7 +241,7 @@ void TestAppearance::pageKeysFromEveryControl()
     QVERIFY(tried >= 12);
 }
 
-QRect TestAppearance::programFrame()
+QRect TestAppearance::programFrame(const std::function<void(XDriver::Window)> &meanwhile)
 {
     QProcess program;
     program.start(QStringLiteral(VELMORA_BINARY), {});
@@ -238,10 +250,16 @@ QRect TestAppearance::programFrame()
     XDriver::Window window = 0;
     QRect frame;
     if (QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 10000)) {
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        if (meanwhile) {
+            QTest::qWait(AfterFirstLooksMs);
+            meanwhile(window);
+        }
         // Wait until the position has settled (a window manager frames the
         // window, the program puts itself right for the frame, looking again
-        // up to a second after it came up).
-        QTest::qWait(ProgramSettleMs);
+        // for a few seconds after it came up).
+        QTest::qWait(std::max(0, ProgramSettleMs - int(sinceShown.elapsed())));
         QRect last;
         for (int settled = 0, round = 0; settled < 5 && round < 100; ++round) {
             QTest::qWait(40);
@@ -266,26 +284,99 @@ void TestAppearance::centredWithoutWindowManager()
     QVERIFY2(std::abs(2 * frame.y() + frame.height() - screen.height()) <= 2, qPrintable(QString::number(frame.y())));
 }
 
+bool TestAppearance::startWindowManager(QProcess &manager)
+{
+#ifdef VELMORA_WINDOW_MANAGER
+    manager.start(QStringLiteral(VELMORA_WINDOW_MANAGER), {QStringLiteral("--sm-disable")});
+    return manager.waitForStarted() && QTest::qWaitFor([this] { return x.windowManagerRunning(); }, 10000);
+#else
+    Q_UNUSED(manager);
+    return false;
+#endif
+}
+
+namespace {
+
+QString Described(const QRect &frame)
+{
+    return QStringLiteral("frame %1, %2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+// Centred within one pixel: twice the offset within two.
+bool CentredOn(const QRect &frame, const QSize &screen)
+{
+    return std::abs(2 * frame.x() + frame.width() - screen.width()) <= 2
+           && std::abs(2 * frame.y() + frame.height() - screen.height()) <= 2;
+}
+
+bool Framed(const QRect &frame)
+{
+    return frame.width() >= 433 && frame.height() > 249;
+}
+
+} // namespace
+
 void TestAppearance::centredWithWindowManager()
 {
 #ifndef VELMORA_WINDOW_MANAGER
     QSKIP("No window manager to test with (openbox was not found when building)");
 #else
     QProcess manager;
-    manager.start(QStringLiteral(VELMORA_WINDOW_MANAGER), {QStringLiteral("--sm-disable")});
-    QVERIFY(manager.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(x.windowManagerRunning(), 10000);
-
+    QVERIFY(startWindowManager(manager));
     const QRect frame = programFrame();
     manager.terminate();
     manager.waitForFinished(5000);
 
-    QVERIFY2(frame.width() >= 433 && frame.height() > 249, "the window manager framed the window");
-    const QSize screen = x.screenSize();
-    const QString where =
-        QStringLiteral("frame %1, %2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-    QVERIFY2(std::abs(2 * frame.x() + frame.width() - screen.width()) <= 2, qPrintable(where));
-    QVERIFY2(std::abs(2 * frame.y() + frame.height() - screen.height()) <= 2, qPrintable(where));
+    QVERIFY2(Framed(frame), "the window manager framed the window");
+    QVERIFY2(CentredOn(frame, x.screenSize()), qPrintable(Described(frame)));
+#endif
+}
+
+void TestAppearance::centredWhenFramedLate()
+{
+    // The window manager frames the window only after the program's first
+    // looks at its frame (here it starts after the program; a busy machine
+    // can delay it as long): the window is centred, frame included, all the
+    // same.
+#ifndef VELMORA_WINDOW_MANAGER
+    QSKIP("No window manager to test with (openbox was not found when building)");
+#else
+    QVERIFY(!x.windowManagerRunning());
+    QProcess manager;
+    bool started = false;
+    const QRect frame = programFrame([&](XDriver::Window) { started = startWindowManager(manager); });
+    manager.terminate();
+    manager.waitForFinished(5000);
+
+    QVERIFY(started);
+    QVERIFY2(Framed(frame), "the window manager framed the window");
+    QVERIFY2(CentredOn(frame, x.screenSize()), qPrintable(Described(frame)));
+#endif
+}
+
+void TestAppearance::leftWhereTheUserMovedIt()
+{
+    // Moved away from the centre while the program still looks at its
+    // frame, the window stays where it was put.
+#ifndef VELMORA_WINDOW_MANAGER
+    QSKIP("No window manager to test with (openbox was not found when building)");
+#else
+    QProcess manager;
+    QVERIFY(startWindowManager(manager));
+    QRect moved;
+    const QRect frame = programFrame([&](XDriver::Window window) {
+        const QRect before = x.frameGeometry(window);
+        x.moveWindow(window, QPoint(100, 80));
+        if (QTest::qWaitFor([&] { return x.frameGeometry(window) != before; }, 2000)) {
+            QTest::qWait(300);
+            moved = x.frameGeometry(window);
+        }
+    });
+    manager.terminate();
+    manager.waitForFinished(5000);
+
+    QVERIFY2(Framed(moved) && !CentredOn(moved, x.screenSize()), qPrintable(Described(moved)));
+    QCOMPARE(frame, moved);
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "ScreenCentring.h"
 
+#include "X11FrameExtents.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -15,7 +17,7 @@ namespace {
 // More than this many pixels off the centre is put right.
 constexpr int CentreTolerance = 1;
 // When the frame is looked at again after the window first came up.
-constexpr int FrameSettleChecksMs[] = {250, 1000};
+constexpr int FrameSettleChecksMs[] = {250, 1000, 2500, 5000};
 
 } // namespace
 
@@ -48,7 +50,7 @@ bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
         // window is on the screen, later still on a busy machine: look again
         // while the window has just come up.
         for (const int delay : FrameSettleChecksMs)
-            QTimer::singleShot(delay, this, &ScreenCentring::centre);
+            QTimer::singleShot(delay, this, &ScreenCentring::lookAgain);
     }
     return false;
 }
@@ -63,10 +65,38 @@ void ScreenCentring::centre()
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    const QRect frame = m_window.frameGeometry();
+    const QRect frame = frameGeometry();
     const QPoint topLeft(available.x() + (available.width() - frame.width()) / 2,
                          available.y() + (available.height() - frame.height()) / 2);
     const QPoint off = frame.topLeft() - topLeft;
     if (std::abs(off.x()) > CentreTolerance || std::abs(off.y()) > CentreTolerance)
         m_window.move(topLeft);
+    m_clientPlaced = m_window.geometry().topLeft();
+}
+
+QRect ScreenCentring::frameGeometry() const
+{
+    const QRect frame = m_window.frameGeometry();
+    if (frame != m_window.geometry())
+        return frame;
+    // Qt knows of no frame: one announced since it last looked, if any.
+    return m_window.geometry().marginsAdded(AnnouncedFrameExtents(m_window));
+}
+
+void ScreenCentring::lookAgain()
+{
+    if (m_placedElsewhere)
+        return;
+    // Framing moves the client area by at most the frame's left and top
+    // edges (or not at all); anything more is a move the user made.
+    const QPoint moved = m_window.geometry().topLeft() - m_clientPlaced;
+    const QRect frame = frameGeometry();
+    const QRect client = m_window.geometry();
+    const int frameLeft = client.left() - frame.left();
+    const int frameTop = client.top() - frame.top();
+    if (std::abs(moved.x()) > frameLeft + CentreTolerance || std::abs(moved.y()) > frameTop + CentreTolerance) {
+        m_placedElsewhere = true;
+        return;
+    }
+    centre();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 class QWidget;
@@ -9,8 +10,12 @@ class QWindow;
 // Centres a top-level widget on the screen it opens on, window frame
 // included, when it is first shown. Before the window manager has framed the
 // window its frame is not known, so the position is put right once more as
-// the window is first exposed. A Wayland client cannot place its windows:
-// there the compositor's placement stands.
+// the window is first exposed, and looked at again for a few seconds after,
+// since a window manager may frame it later (on a busy machine, or one that
+// starts after the program). Once the window has moved by more than a frame
+// explains, the user (or the window manager) has placed it, and it is left
+// where it is. A Wayland client cannot place its windows: there the
+// compositor's placement stands.
 class ScreenCentring : public QObject {
     Q_OBJECT
 
@@ -25,8 +30,16 @@ protected:
 
 private:
     void centre();
+    // The window's frame on the screen, as Qt knows it or as the window
+    // manager has announced it since.
+    QRect frameGeometry() const;
+    // centre(), unless the window has been placed by someone else since.
+    void lookAgain();
 
     QWidget &m_window;
     QPointer<QWindow> m_handle;
     bool m_shown = false;
+    // Where the window's client area was left by the last centre().
+    QPoint m_clientPlaced;
+    bool m_placedElsewhere = false;
 };

@@ -124,9 +124,9 @@ int IgnoreErrors(Display *, XErrorEvent *)
 
 bool XDriver::windowManagerRunning() const
 {
-    // As the window manager specification has it: the root names a window
-    // that names itself. A manager that has gone may leave the root's
-    // property behind, naming a window that no longer exists.
+    // A running window manager names a window on the root that names itself
+    // in turn (_NET_SUPPORTING_WM_CHECK). A manager that has gone may leave
+    // the root's property behind, naming a window that no longer exists.
     Display *d = display(m_display);
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == 0)

@@ -31,42 +31,29 @@ void FittedLabels::fitPendingRows()
         m_rows.addRow(row.caption, row.value, row.valueTexts, row.end);
 }
 
-void FittedLabels::fitPendingRowOf(const QLabel *label)
+qsizetype FittedLabels::pendingRowOf(const QLabel *label) const
 {
     for (qsizetype i = 0; i < m_pendingRows.size(); ++i) {
         const PendingRow &row = m_pendingRows.at(i);
-        if (row.caption == label || row.value == label) {
-            const PendingRow taken = m_pendingRows.takeAt(i);
-            m_rows.addRow(taken.caption, taken.value, taken.valueTexts, taken.end);
-            return;
-        }
+        if (row.caption == label || row.value == label)
+            return i;
     }
+    return -1;
 }
 
-namespace {
-
-// Digits only, as the counters are written.
-bool isWholeNumber(const QString &text)
+void FittedLabels::fitPendingRowOf(const QLabel *label)
 {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
+    const qsizetype pending = pendingRowOf(label);
+    if (pending < 0)
+        return;
+    const PendingRow row = m_pendingRows.takeAt(pending);
+    m_rows.addRow(row.caption, row.value, row.valueTexts, row.end);
 }
-
-} // namespace
 
 void FittedLabels::adopt(QLabel *label)
 {
-    if (m_rows.contains(label))
+    if (m_rows.contains(label) || pendingRowOf(label) >= 0)
         return;
-    for (const PendingRow &row : std::as_const(m_pendingRows)) {
-        if (row.caption == label || row.value == label)
-            return;
-    }
     m_designedSizes.insert(label, label->size());
     fit(label);
 }
@@ -91,7 +78,7 @@ void FittedLabels::fit(QLabel *label)
     // needs the same room: its advance is worked out from its digits, and
     // the label keeps its size without laying the text out again.
     const QString text = label->text();
-    const bool number = isWholeNumber(text);
+    const bool number = NumberAdvances::isNumber(text);
     const auto fitted = m_fittedNumbers.constFind(label);
     if (number && fitted != m_fittedNumbers.constEnd() && fitted->style == label->style()
         && fitted->advances->font() == label->font()) {
@@ -106,17 +93,8 @@ void FittedLabels::fit(QLabel *label)
         m_fittedNumbers.remove(label);
         return;
     }
-    NumberAdvances &advances = numberAdvances(label->font());
+    NumberAdvances &advances = m_rows.numberAdvances(label->font());
     const qreal measured = QFontMetricsF(label->font()).horizontalAdvance(text);
     advances.check(text, measured);
     m_fittedNumbers.insert(label, {measured, label->style(), &advances});
-}
-
-NumberAdvances &FittedLabels::numberAdvances(const QFont &font)
-{
-    for (const std::unique_ptr<NumberAdvances> &advances : m_numberAdvances) {
-        if (advances->font() == font)
-            return *advances;
-    }
-    return *m_numberAdvances.emplace_back(std::make_unique<NumberAdvances>(font));
 }

@@ -8,8 +8,6 @@
 #include <QSize>
 #include <QStringList>
 
-#include <memory>
-#include <vector>
 
 class QFont;
 class QLabel;
@@ -41,6 +39,8 @@ public:
 private:
     void fit(QLabel *label);
     void fitPendingRowOf(const QLabel *label);
+    // The index of the pending row that holds `label`, or -1.
+    qsizetype pendingRowOf(const QLabel *label) const;
 
     struct PendingRow {
         QLabel *caption;
@@ -49,17 +49,15 @@ private:
         int end;
     };
     QList<PendingRow> m_pendingRows;
-    NumberAdvances &numberAdvances(const QFont &font);
 
     QHash<QLabel *, QSize> m_designedSizes;
     LabelRows m_rows;
     // Labels last fitted to a whole number: its advance, and the advances
-    // of numbers in the label's font.
+    // of numbers in the label's font (shared with the rows').
     struct FittedNumber {
         qreal advance;
         const QStyle *style;
         NumberAdvances *advances;
     };
     QHash<QLabel *, FittedNumber> m_fittedNumbers;
-    std::vector<std::unique_ptr<NumberAdvances>> m_numberAdvances;
 };

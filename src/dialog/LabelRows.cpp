@@ -37,12 +37,6 @@ struct InkColumns {
     bool empty() const { return left > right; }
 };
 
-// Digits only, as the counts are written.
-bool isWholeNumber(const QString &text)
-{
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 } // namespace
 
 LabelRows::Designed LabelRows::designed(QLabel *label)
@@ -113,7 +107,7 @@ bool LabelRows::valueInRoom(Row &row)
     // lie within the room has its tight glyph rectangle there too: it is not
     // laid out to measure it.
     const QString text = value->text();
-    const bool number = isWholeNumber(text);
+    const bool number = NumberAdvances::isNumber(text);
     if (number) {
         const std::optional<NumberAdvances::Columns> columns = valueNumbers(row).inkColumns(text);
         if (columns && inRoom(value->x() + columns->left, value->x() + columns->right))
@@ -143,7 +137,7 @@ QSize LabelRows::valueHint(Row &row)
     // digits instead of laying the text out again.
     QLabel *value = row.value.label;
     const QString text = value->text();
-    if (!isWholeNumber(text)) {
+    if (!NumberAdvances::isNumber(text)) {
         row.numberAdvance = -1;
         return value->sizeHint();
     }

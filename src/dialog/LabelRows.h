@@ -43,6 +43,9 @@ public:
     void addRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end);
 
     bool contains(const QLabel *label) const { return m_rowOf.contains(label); }
+    // The advances of numbers in `font`, one set for each font, made when
+    // the font is first asked for.
+    NumberAdvances &numberAdvances(const QFont &font);
     // Fits the label's row again after its text has changed.
     void textChanged(QLabel *label);
 
@@ -76,7 +79,6 @@ private:
     QSize valueHint(Row &row);
     // The advances of numbers in the value's present font.
     NumberAdvances &valueNumbers(Row &row);
-    NumberAdvances &numberAdvances(const QFont &font);
     // The glyphs of the value's present text, relative to its left edge.
     static QRect valueInk(Row &row);
     static QFont fontAt(const Designed &label, int step);

@@ -7,6 +7,11 @@
 
 NumberAdvances::NumberAdvances(const QFont &font) : m_font(font), m_metrics(font) {}
 
+bool NumberAdvances::isNumber(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 qreal NumberAdvances::digit(int d)
 {
     std::optional<qreal> &known = m_digits[static_cast<std::size_t>(d)];

@@ -19,6 +19,9 @@ class NumberAdvances {
 public:
     explicit NumberAdvances(const QFont &font);
 
+    // Whether `text` is a whole number as the counters write it: digits only.
+    static bool isNumber(QStringView text);
+
     const QFont &font() const { return m_font; }
     // The advance of `digits` (0 to 9 only), unless the working out is off.
     std::optional<qreal> of(QStringView digits);

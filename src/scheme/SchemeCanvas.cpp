@@ -37,6 +37,17 @@ void fillPixels(quint32 *pixels, int count, quint32 value)
     }
 }
 
+// `value` into columns [left, right) of rows [top, bottom), one pixel at a
+// time; the area lies within the image.
+void writeNarrowRows(uchar *bits, qsizetype stride, int left, int top, int right, int bottom, quint32 value)
+{
+    for (int y = top; y < bottom; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+        for (int x = left; x < right; ++x)
+            row[x] = value;
+    }
+}
+
 } // namespace
 
 SchemeCanvas::SchemeCanvas(QImage *image)
@@ -237,11 +248,7 @@ void SchemeCanvas::fillDevice(int x1, int y1, int x2, int y2, const Fill &fill)
     const qsizetype stride = m_stride;
     auto *first = reinterpret_cast<quint32 *>(bits + top * stride) + left;
     if (width <= NarrowFill) {
-        for (int y = top; y < bottom; ++y) {
-            auto *row = reinterpret_cast<quint32 *>(bits + y * stride) + left;
-            for (int x = 0; x < width; ++x)
-                row[x] = value;
-        }
+        writeNarrowRows(bits, stride, left, top, right, bottom, value);
         return;
     }
     fillPixels(first, width, value);
@@ -478,13 +485,9 @@ void SchemeCanvas::strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, b
             stampedTop = std::min(stampedTop, row0);
             stampedRight = std::max(stampedRight, col1);
             stampedBottom = std::max(stampedBottom, row1);
-            const int left = std::max(col0, 0);
-            const int right = std::min(col1, m_deviceSize.width());
-            for (int row = std::max(row0, 0); row < std::min(row1, m_deviceSize.height()); ++row) {
-                auto *pixels = reinterpret_cast<quint32 *>(bits + row * m_stride);
-                for (int column = left; column < right; ++column)
-                    pixels[column] = m_penFill.pixel;
-            }
+            writeNarrowRows(bits, m_stride, std::max(col0, 0), std::max(row0, 0),
+                            std::min(col1, m_deviceSize.width()), std::min(row1, m_deviceSize.height()),
+                            m_penFill.pixel);
         } else {
             strokeSpan(x, col0, col1);
             strokeSpan(y, row0, row1);
@@ -528,14 +531,14 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
 {
     if (!m_image) {
         if (m_textLog)
-            m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor, QRect()});
+            m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushFill.color, QRect()});
         return;
     }
     prepareTextFont();
     if (m_drawsTexts) {
         if (const RecentText *recent = recentText(x, y, text)) {
             if (m_textLog)
-                m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor, recent->place.background});
+                m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushFill.color, recent->place.background});
             if (recent->pixels.isNull())
                 drawTextDirectly(x, y, text, recent->place);
             else
@@ -547,7 +550,7 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
     TextPixelCache::Entry &entry = m_renderedTexts.entry(text);
     const TextPlacement place = placeText(x, y, text, entry);
     if (m_textLog)
-        m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushColor, place.background});
+        m_textLog->append({QPoint(x, y), text, m_fontColor, m_brushFill.color, place.background});
     if (!m_drawsTexts)
         return;
 
@@ -560,7 +563,7 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
         place.background.translated(-corner),
         place.atCorner ? QRect() : place.glyphArea.translated(-corner),
         !place.atCorner};
-    const TextPixelCache::Pixels &pixels = m_renderedTexts.find(entry, text, m_fontColor, m_brushColor, relative);
+    const TextPixelCache::Pixels &pixels = m_renderedTexts.find(entry, text, m_fontColor, m_brushFill.color, relative);
     keepRecentText(x, y, text, place, pixels);
     if (pixels.isNull())
         drawTextDirectly(x, y, text, place);
@@ -581,7 +584,7 @@ SchemeCanvas::RecentText *SchemeCanvas::recentText(int x, int y, const QString &
         RecentText &recent = kind[way];
         if (recent.fontRevision == m_fontRevision && recent.linesRevision == lines && recent.x == x
             && recent.y == y && recent.text == text && recent.color == m_fontColor
-            && recent.background == m_brushColor) {
+            && recent.background == m_brushFill.color) {
             recent.used = ++m_recentUses;
             return &recent;
         }
@@ -596,7 +599,7 @@ void SchemeCanvas::keepRecentText(int x, int y, const QString &text, const TextP
     RecentText *older = std::min_element(kind, kind + RecentWays, [](const RecentText &a, const RecentText &b) {
         return a.used < b.used;
     });
-    *older = {x, y, m_fontRevision, m_lines.revision(), text, m_fontColor, m_brushColor, place, pixels,
+    *older = {x, y, m_fontRevision, m_lines.revision(), text, m_fontColor, m_brushFill.color, place, pixels,
               ++m_recentUses};
 }
 
@@ -613,7 +616,7 @@ void SchemeCanvas::drawTextDirectly(int x, int y, const QString &text, const Tex
             painter.setFont(m_textFont);
             m_painterHasTextFont = true;
         }
-        painter.fillRect(place.background, m_brushColor);
+        painter.fillRect(place.background, m_brushFill.color);
         painter.setPen(m_fontColor);
         painter.drawText(x, y + m_textAscent, text);
         return;
@@ -624,7 +627,7 @@ void SchemeCanvas::drawTextDirectly(int x, int y, const QString &text, const Tex
         font.setPixelSize(place.pixelSize);
     painter.setFont(font);
     m_painterHasTextFont = place.pixelSize == m_textPixels;
-    painter.fillRect(place.background, m_brushColor);
+    painter.fillRect(place.background, m_brushFill.color);
     painter.save();
     painter.setClipRect(place.glyphArea);
     painter.setPen(m_fontColor);

@@ -64,25 +64,17 @@ public:
     // Finishes pending drawing so that the image can be read or shown.
     void flush();
 
-    void setPenColor(QColor color)
-    {
-        m_penColor = color;
-        m_penFill = Fill::of(color);
-    }
+    void setPenColor(QColor color) { m_penFill = Fill::of(color); }
     void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
-    void setBrushColor(QColor color)
-    {
-        m_brushColor = color;
-        m_brushFill = Fill::of(color);
-    }
+    void setBrushColor(QColor color) { m_brushFill = Fill::of(color); }
     void setFont(const QFont &font);
     void setFontColor(QColor color) { m_fontColor = color; }
     // Font size in points, at 96 logical pixels per inch (8 points: 11 pixels).
     void setFontSize(int points);
 
-    QColor penColor() const { return m_penColor; }
+    QColor penColor() const { return m_penFill.color; }
     int penWidth() const { return m_penWidth; }
-    QColor brushColor() const { return m_brushColor; }
+    QColor brushColor() const { return m_brushFill.color; }
     const QFont &font() const { return m_font; }
     QColor fontColor() const { return m_fontColor; }
 
@@ -196,10 +188,8 @@ private:
     bool m_logical = false;
     qreal m_scale = 1.0;
 
-    QColor m_penColor = Qt::black;
     Fill m_penFill = Fill::of(Qt::black);
     int m_penWidth = 1;
-    QColor m_brushColor = Qt::white;
     Fill m_brushFill = Fill::of(Qt::white);
     QFont m_font;
     QColor m_fontColor = Qt::black;

@@ -583,29 +583,30 @@ void StartupAndPeakMemory(Report &report, const std::string &self, const std::st
         return today ? figure(*today) : std::string("—");
     };
     const std::string of = "median of " + std::to_string(runs);
-    for (const StartupSeries *s : {&empty, &label})
-        report.info(a + ", " + s->name + " (" + of + ")", platform, s->timeText());
-    report.info(a + ", program (" + of + ")", platform, program.timeText(),
-                todays([](const StartupSeries &s) { return s.timeText(); }));
-    const auto timeRatio = [&label](const StartupSeries &s) { return Median(s.totalMs) / Median(label.totalMs); };
-    report.check(a + ", program / bare dialog with one label", platform, Format("%.2f", timeRatio(program)),
-                 Format("≤ %.2f", StartupTarget), timeRatio(program) <= StartupTarget,
-                 todays([&](const StartupSeries &s) { return Format("%.2f", timeRatio(s)); }));
-    report.info(a + ", program / bare dialog", platform, Format("%.2f", Median(program.totalMs) / Median(empty.totalMs)),
-                todays([&](const StartupSeries &s) { return Format("%.2f", Median(s.totalMs) / Median(empty.totalMs)); }));
-
-    const auto memory = [](const StartupSeries &s) {
-        return MiB(Median(s.hwmKib)) + Format(" (%.0f KiB)", Median(s.hwmKib));
+    // One figure's rows: each program's median, and the program's against
+    // the two bare dialogs.
+    using Measure = std::function<double(const StartupSeries &)>;
+    using Text = std::function<std::string(const StartupSeries &)>;
+    const auto figureRows = [&](const std::string &title, const Measure &median, const Text &text, double target) {
+        for (const StartupSeries *s : {&empty, &label})
+            report.info(title + ", " + s->name + " (" + of + ")", platform, text(*s));
+        report.info(title + ", program (" + of + ")", platform, text(program), todays(text));
+        const auto ratio = [&median](const StartupSeries &s, const StartupSeries &bare) {
+            return median(s) / median(bare);
+        };
+        report.check(title + ", program / bare dialog with one label", platform,
+                     Format("%.2f", ratio(program, label)), Format("≤ %.2f", target), ratio(program, label) <= target,
+                     todays([&](const StartupSeries &s) { return Format("%.2f", ratio(s, label)); }));
+        report.info(title + ", program / bare dialog", platform, Format("%.2f", ratio(program, empty)),
+                    todays([&](const StartupSeries &s) { return Format("%.2f", ratio(s, empty)); }));
     };
-    for (const StartupSeries *s : {&empty, &label})
-        report.info(b + ", " + s->name + " (" + of + ")", platform, memory(*s));
-    report.info(b + ", program (" + of + ")", platform, memory(program), todays(memory));
-    const auto memoryRatio = [&label](const StartupSeries &s) { return Median(s.hwmKib) / Median(label.hwmKib); };
-    report.check(b + ", program / bare dialog with one label", platform, Format("%.2f", memoryRatio(program)),
-                 Format("≤ %.2f", MemoryTarget), memoryRatio(program) <= MemoryTarget,
-                 todays([&](const StartupSeries &s) { return Format("%.2f", memoryRatio(s)); }));
-    report.info(b + ", program / bare dialog", platform, Format("%.2f", Median(program.hwmKib) / Median(empty.hwmKib)),
-                todays([&](const StartupSeries &s) { return Format("%.2f", Median(s.hwmKib) / Median(empty.hwmKib)); }));
+    figureRows(
+        a, [](const StartupSeries &s) { return Median(s.totalMs); },
+        [](const StartupSeries &s) { return s.timeText(); }, StartupTarget);
+    figureRows(
+        b, [](const StartupSeries &s) { return Median(s.hwmKib); },
+        [](const StartupSeries &s) { return MiB(Median(s.hwmKib)) + Format(" (%.0f KiB)", Median(s.hwmKib)); },
+        MemoryTarget);
 }
 
 // c) The resident set of a long run.

@@ -4,12 +4,12 @@
 #include "BenchSupport.h"
 #include "ProcessFigures.h"
 
-#include "HistoryPage.h"
-#include "WrappedText.h"
+#include "historypage/HistoryPage.h"
+#include "historypage/WrappedText.h"
 #include "TPagesDlg.h"
-#include "scheme/HistoryChart.h"
-#include "simulation/FrameExplanation.h"
-#include "simulation/RunHistory.h"
+#include "historypage/HistoryChart.h"
+#include "history/FrameExplanation.h"
+#include "history/RunHistory.h"
 #include "simulation/Simulation.h"
 
 #include <benchmark/benchmark.h>

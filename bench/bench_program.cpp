@@ -25,10 +25,10 @@
 #include "FirstPaintProbe.h"
 #include "ProcessFigures.h"
 
-#include "DisplayCheck.h"
-#include "FontConfigurationPreload.h"
-#include "TPagesDlg.h"
-#include "X11ImageTransfer.h"
+#include "dialog/TPagesDlg.h"
+#include "startup/DisplayCheck.h"
+#include "startup/FontConfigurationPreload.h"
+#include "startup/X11ImageTransfer.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -277,7 +277,7 @@ int RateChild(int argc, char **argv)
     return QApplication::exec();
 }
 
-// The start of src/dialog/main.cpp, step for step; keep the two alike.
+// The start of src/startup/main.cpp, step for step; keep the two alike.
 int ChildMain(int argc, char **argv, const std::string &mode)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));

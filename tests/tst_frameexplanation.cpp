@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "simulation/FrameExplanation.h"
-#include "simulation/FrameHistory.h"
+#include "history/FrameExplanation.h"
+#include "history/FrameHistory.h"
 #include "simulation/SimState.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
 
-#include "simulation/FrameHistory.h"
-#include "simulation/FrameRecord.h"
+#include "history/FrameHistory.h"
+#include "history/FrameRecord.h"
 #include "simulation/Simulation.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
 
-#include "simulation/HistoryCsv.h"
-#include "simulation/RunHistory.h"
+#include "history/HistoryCsv.h"
+#include "history/RunHistory.h"
 #include "simulation/Simulation.h"
 
 #include <QBuffer>

@@ -4,11 +4,11 @@
 #include "DialogFixture.h"
 #include "TestSupport.h"
 
-#include "HistoryPage.h"
-#include "WrappedText.h"
-#include "scheme/HistoryChart.h"
+#include "historypage/HistoryPage.h"
+#include "historypage/WrappedText.h"
+#include "historypage/HistoryChart.h"
 #include "scheme/SchemePalette.h"
-#include "simulation/RunHistory.h"
+#include "history/RunHistory.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,11 +4,11 @@
 #include "TestSupport.h"
 #include "XDriver.h"
 
-#include "HistoryPage.h"
-#include "WrappedText.h"
-#include "scheme/HistoryChart.h"
+#include "historypage/HistoryPage.h"
+#include "historypage/WrappedText.h"
+#include "historypage/HistoryChart.h"
 #include "scheme/SchemePalette.h"
-#include "simulation/RunHistory.h"
+#include "history/RunHistory.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

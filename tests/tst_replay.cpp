@@ -1,7 +1,7 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
 
-#include "simulation/RunHistory.h"
+#include "history/RunHistory.h"
 #include "simulation/Simulation.h"
 
 #include <QTest>

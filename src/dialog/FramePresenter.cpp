@@ -1,7 +1,7 @@
 #include "FramePresenter.h"
 
 #include "FittedLabels.h"
-#include "HistoryRecorder.h"
+#include "history/HistoryRecorder.h"
 
 #include "numbertext/NumberFormat.h"
 #include "scheme/Beeper.h"

@@ -1,9 +1,9 @@
 #include "TPagesDlg.h"
 
-#include "ScreenCentring.h"
+#include "placement/ScreenCentring.h"
 #include "ui_PagesDlg.h"
 
-#include "HistoryPage.h"
+#include "historypage/HistoryPage.h"
 #include "LabelBackdrop.h"
 
 #include "numbertext/NumberFormat.h"

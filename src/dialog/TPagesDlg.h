@@ -4,12 +4,12 @@
 #include "FittedLabels.h"
 #include "FramePresenter.h"
 #include "FrameTimer.h"
-#include "HistoryRecorder.h"
+#include "history/HistoryRecorder.h"
 
 #include "scheme/Beeper.h"
 #include "scheme/Scheme.h"
 #include "simulation/RunControl.h"
-#include "simulation/RunHistory.h"
+#include "history/RunHistory.h"
 #include "simulation/Simulation.h"
 #include "simulation/TimeOfDayClock.h"
 

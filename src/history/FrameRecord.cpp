@@ -1,6 +1,6 @@
 #include "FrameRecord.h"
 
-#include "SimState.h"
+#include "simulation/SimState.h"
 
 #include <stdexcept>
 

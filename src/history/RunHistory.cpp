@@ -1,6 +1,6 @@
 #include "RunHistory.h"
 
-#include "Simulation.h"
+#include "simulation/Simulation.h"
 
 RunHistory::RunHistory(int64_t capacity) : m_frames(capacity) {}
 

@@ -1,8 +1,8 @@
 #include "HistoryChart.h"
 
-#include "SchemePalette.h"
+#include "scheme/SchemePalette.h"
 
-#include "simulation/RunHistory.h"
+#include "history/RunHistory.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,8 +1,9 @@
 #include "CommandLine.h"
 #include "DisplayCheck.h"
 #include "FontConfigurationPreload.h"
-#include "TPagesDlg.h"
 #include "X11ImageTransfer.h"
+
+#include "dialog/TPagesDlg.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FrameHistory.h"
-#include "RunOrigin.h"
+#include "simulation/RunOrigin.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "FrameRecord.h"
 #include "numbertext/NumberFormat.h"
 #include "RunHistory.h"
-#include "SimulationParameters.h"
+#include "simulation/SimulationParameters.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "HistoryRecorder.h"
 
-#include "simulation/RunHistory.h"
+#include "RunHistory.h"
 
 HistoryRecorder::HistoryRecorder(const Simulation &simulation, RunHistory &history)
     : m_simulation(simulation), m_history(history)

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,7 +11,6 @@
 
 class HistoryChart;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QScrollBar;
 class RunHistory;

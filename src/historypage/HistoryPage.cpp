@@ -2,10 +2,10 @@
 
 #include "WrappedText.h"
 
-#include "scheme/HistoryChart.h"
-#include "simulation/FrameExplanation.h"
-#include "simulation/HistoryCsv.h"
-#include "simulation/RunHistory.h"
+#include "HistoryChart.h"
+#include "history/FrameExplanation.h"
+#include "history/HistoryCsv.h"
+#include "history/RunHistory.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -20,6 +20,25 @@ QPoint centreOf(QWidget *widget)
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// The widget's place in its window.
+QRect inWindow(QWidget *widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// Pixels of black text in `area` of the window as the X server shows it:
+// nearly black (the page's bevel, which a read-out may reach, is grey).
+int textPixels(QWidget *window, const QRect &area)
+{
+    constexpr int TextLevel = 64;
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    int marked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            marked += qGray(shot.pixel(x, y)) < TextLevel;
+    return marked;
+}
+
 } // namespace
 
 // Tests with a real window on an X server (run under Xvfb): what the server
@@ -33,6 +52,7 @@ private slots:
     void enterRunsAndStops();
     void enterStepsAfterClickOnStep();
     void escapeDoesNothing();
+    void readoutsShowTheFreshRun();
     void messageBoxForBadPause_data();
     void messageBoxForBadPause();
     void exposeRepaintsTheScheme();
@@ -114,6 +134,39 @@ void TestRealWindow::escapeDoesNothing()
     QTest::qWait(100);
     QVERIFY(f.dialog->isVisible());
     QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+}
+
+void TestRealWindow::readoutsShowTheFreshRun()
+{
+    // A quick run, stopped; the next Run waits a minute for its first frame.
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.pauseEdit()->setText(QStringLiteral("1"));
+    x.key("Return");
+    QTRY_VERIFY(f.simulation().State.Frames > 50);
+    x.key("Return");
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Run"));
+    QLabel *ones = f.label("Label16");
+    QLabel *frames = f.label("Label12");
+    QLabel *threshold = f.label("Label14");
+    QVERIFY(frames->text().toInt() > 50);
+    // Where the last run's numbers are shown.
+    const QRect onesArea = inWindow(ones);
+    const QRect thresholdArea = inWindow(threshold);
+    QTest::qWait(50);
+    QVERIFY(textPixels(f.dialog.get(), onesArea) > 0);
+    QVERIFY(textPixels(f.dialog.get(), thresholdArea) > 0);
+
+    f.pauseEdit()->setText(QStringLiteral("60000"));
+    x.key("Return");
+    QTRY_COMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QCOMPARE(f.simulation().State.Frames, 0);
+    QCOMPARE(frames->text(), QStringLiteral("0"));
+    QCOMPARE(ones->text(), QString());
+    QCOMPARE(threshold->text(), QString());
+    // What the window shows: no count and no threshold.
+    QTRY_COMPARE(textPixels(f.dialog.get(), onesArea), 0);
+    QTRY_COMPARE(textPixels(f.dialog.get(), thresholdArea), 0);
 }
 
 void TestRealWindow::messageBoxForBadPause_data()

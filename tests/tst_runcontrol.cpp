@@ -13,6 +13,8 @@ private slots:
     void initTestCase();
     void transitions_data();
     void transitions();
+    void readoutsShowTheFreshRun_data();
+    void readoutsShowTheFreshRun();
     void runIsDeferred();
     void failedReadKeepsParameters();
     void dataMismatchBox();
@@ -131,6 +133,63 @@ void TestRunControl::transitions()
     QCOMPARE(actual, neuron);
     QCOMPARE(f.stepButton()->isEnabled(), stepEnabled);
     QCOMPARE(mismatchShown, mismatch);
+}
+
+void TestRunControl::readoutsShowTheFreshRun_data()
+{
+    // Actions as in transitions, and "replay" (the History page's Replay
+    // and its action); the last one starts the fresh run.
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("run after a stopped run") << QStringList{"run", "tick", "tick", "tick", "run", "run"};
+    QTest::newRow("run after a paused run") << QStringList{"run", "tick", "step", "run", "run"};
+    QTest::newRow("run, slower, after a stopped run")
+        << QStringList{"pause=1", "run", "tick", "tick", "run", "pause=60000", "run"};
+    QTest::newRow("replay of a stopped run") << QStringList{"run", "tick", "tick", "run", "replay"};
+    QTest::newRow("replay while running") << QStringList{"run", "tick", "tick", "replay"};
+}
+
+void TestRunControl::readoutsShowTheFreshRun()
+{
+    QFETCH(QStringList, actions);
+    DialogFixture f;
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    QLabel *ones = f.label("Label16");
+    QLabel *frames = f.label("Label12");
+    QLabel *threshold = f.label("Label14");
+    for (const QString &action : actions) {
+        if (action == QLatin1String("run")) {
+            f.clickRun();
+        } else if (action == QLatin1String("step")) {
+            f.stepButton()->click();
+        } else if (action == QLatin1String("tick")) {
+            f.dialog->Timer1Timer();
+        } else if (action == QLatin1String("replay")) {
+            f.dialog->ReplayBtnClick();
+            QCoreApplication::sendPostedEvents(f.dialog.get(), QEvent::MetaCall);
+        } else if (action.startsWith(QLatin1String("pause="))) {
+            f.pauseEdit()->setText(action.mid(6));
+        }
+        if (action != actions.constLast() && f.simulation().State.Frames > 0) {
+            // The run before has shown its frames.
+            QCOMPARE(frames->text(), QString::number(f.simulation().State.Frames));
+            QVERIFY(!threshold->text().isEmpty());
+        }
+    }
+    QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+    QCOMPARE(f.simulation().State.Frames, 0);
+
+    // The fresh run has no frame yet: neither a count of ones nor a
+    // threshold of one.
+    QCOMPARE(frames->text(), QStringLiteral("0"));
+    QCOMPARE(ones->text(), QString());
+    QCOMPARE(threshold->text(), QString());
+
+    // Its first frame shows them.
+    f.dialog->Timer1Timer();
+    QCOMPARE(frames->text(), QStringLiteral("1"));
+    QCOMPARE(ones->text(), QString::number(f.simulation().State.Ones));
+    QVERIFY(!threshold->text().isEmpty());
 }
 
 void TestRunControl::runIsDeferred()

@@ -19,6 +19,7 @@ constexpr int32_t SampleTimeOfDay = ((12 * 60 + 34) * 60 + 56) * 1000 + 789;
 // Writes down what each display point saw.
 class RecordingObserver final : public FrameObserver {
 public:
+    void ShowRunStart(const SimState &s) override { log << QStringLiteral("run start %1").arg(s.Frames); }
     void ShowOnes(const SimState &s) override { log << QStringLiteral("ones %1").arg(s.Ones); }
     void ShowFrames(const SimState &s) override { log << QStringLiteral("frames %1").arg(s.Frames); }
     void ShowSw(const SimState &s) override

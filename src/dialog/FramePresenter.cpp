@@ -18,6 +18,13 @@ FramePresenter::FramePresenter(Readouts readouts, FittedLabels &labels, SchemePa
 {
 }
 
+void FramePresenter::ShowRunStart(const SimState &state)
+{
+    m_labels.setText(m_readouts.ones, QString());
+    m_labels.setText(m_readouts.frames, QString::number(state.Frames));
+    m_labels.setText(m_readouts.threshold, QString());
+}
+
 void FramePresenter::ShowOnes(const SimState &state)
 {
     m_labels.setText(m_readouts.ones, QString::number(state.Ones));

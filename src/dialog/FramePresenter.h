@@ -18,7 +18,9 @@ class SchemePaintBox;
 // and the update of the scheme, which the frame display draws over the paint
 // box's canvas at the layout of the last full redraw. A frame with Ob = 1
 // beeps. With a recorder, every frame stepped is recorded in the run's
-// history first.
+// history first. A run that starts shows its own state in the read-outs:
+// no frame, and neither a count of ones nor a threshold until its first
+// frame has them.
 class FramePresenter final : public FrameObserver {
 public:
     struct Readouts {
@@ -30,6 +32,7 @@ public:
     FramePresenter(Readouts readouts, FittedLabels &labels, SchemePaintBox &paintBox, const Scheme &scheme,
                    Beeper &beeper, const QString &decimalSeparator, HistoryRecorder *recorder = nullptr);
 
+    void ShowRunStart(const SimState &state) override;
     void ShowOnes(const SimState &state) override;
     void ShowFrames(const SimState &state) override;
     void ShowSw(const SimState &state) override;

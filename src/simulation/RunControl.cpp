@@ -1,5 +1,6 @@
 #include "RunControl.h"
 
+#include "FrameObserver.h"
 #include "Simulation.h"
 
 #include "numbertext/NumberConversion.h"
@@ -36,6 +37,7 @@ void RunControl::RunStop()
             return;
         }
         m_simulation.NewNeuron();
+        m_frameObserver.ShowRunStart(m_simulation.State);
         m_panel.DrawScheme();
         m_panel.setTimerInterval(m_simulation.Parameters.PauseMs);
     } else {
@@ -57,6 +59,7 @@ void RunControl::Step()
             m_simulation.ReplayRun(origin);
         else
             m_simulation.NewNeuron();
+        m_frameObserver.ShowRunStart(m_simulation.State);
         m_panel.DrawScheme();
     } else {
         m_panel.setTimerInterval(0);
@@ -76,6 +79,7 @@ void RunControl::Replay(const RunOrigin &origin)
     m_panel.setRunCaption(StopCaption);
     m_panel.enableStep();
     m_simulation.ReplayRun(replayed);
+    m_frameObserver.ShowRunStart(m_simulation.State);
     m_panel.DrawScheme();
     m_panel.setTimerInterval(m_simulation.Parameters.PauseMs);
 }

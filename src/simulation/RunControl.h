@@ -27,8 +27,8 @@ public:
 };
 
 // The Run/Stop button, the Step button and the timer's ticks over the
-// simulation. Keeps no state of its own. Every frame it performs is shown by
-// `frameObserver`.
+// simulation. Keeps no state of its own. Every frame it performs, and the
+// start of every run, is shown by `frameObserver`.
 class RunControl {
 public:
     static const QString RunCaption;  // "Run": stopped

@@ -108,6 +108,7 @@ private slots:
     void unwritablePlaces_data();
     void unwritablePlaces();
     void failingDevice();
+    void fullFileSystem();
 };
 
 void TestHistoryCsv::headerRecords()
@@ -305,6 +306,36 @@ void TestHistoryCsv::failingDevice()
     readOnly.open(QIODevice::ReadOnly);
     QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
     QVERIFY(!WriteHistoryCsv(readOnly, run.history, Program));
+}
+
+// A save onto a full disk keeps the file it would replace and says why.
+void TestHistoryCsv::fullFileSystem()
+{
+    const QString small = qEnvironmentVariable("VELMORA_SMALL_FS");
+    if (small.isEmpty())
+        QSKIP("needs a small file system of its own: tst_historycsv@smallfs runs this under run-with-small-filesystem");
+    const QString path = small + QStringLiteral("/good.csv");
+    const RecordedRun shortRun(5, 100, FrameHistory::DefaultCapacity);
+    QString error;
+    QVERIFY2(SaveHistoryCsv(path, shortRun.history, Program, &error), qPrintable(error));
+    QFile good(path);
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = good.readAll();
+    good.close();
+    QFile filler(small + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(512, 'f')) > 0) {
+    }
+    filler.close();
+
+    const RecordedRun longRun(5, 5000, FrameHistory::DefaultCapacity);
+    QVERIFY(!SaveHistoryCsv(path, longRun.history, Program, &error));
+    QCOMPARE(error, QStringLiteral("No space left on device"));
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    QCOMPARE(good.readAll(), goodBytes);
+    QCOMPARE(FilesIn(small), QStringList({QStringLiteral("filler"), QStringLiteral("good.csv")}));
+    QVERIFY(QFile::remove(small + QStringLiteral("/filler")));
+    QVERIFY(QFile::remove(path));
 }
 
 QTEST_APPLESS_MAIN(TestHistoryCsv)

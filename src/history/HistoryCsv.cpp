@@ -2,10 +2,12 @@
 
 #include "RunHistory.h"
 
+#include "files/FileSaver.h"
+
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <charconv>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -15,9 +17,12 @@ constexpr const char *LineEnd = "\r\n";
 // Written in pieces of about this size.
 constexpr std::size_t FlushBytes = 1 << 16;
 
+// Takes each piece of the text; false when it could not be written.
+using CsvOutput = std::function<bool(const char *data, std::size_t size)>;
+
 class CsvWriter {
 public:
-    explicit CsvWriter(QIODevice &device) : m_device(device) { m_buffer.reserve(FlushBytes + 256); }
+    explicit CsvWriter(CsvOutput output) : m_output(std::move(output)) { m_buffer.reserve(FlushBytes + 256); }
 
     void word(std::string_view text)
     {
@@ -53,8 +58,7 @@ public:
         if (!m_ok)
             return false;
         if (!m_buffer.empty()) {
-            const auto size = static_cast<qint64>(m_buffer.size());
-            m_ok = m_device.write(m_buffer.data(), size) == size;
+            m_ok = m_output(m_buffer.data(), m_buffer.size());
             m_buffer.clear();
         }
         return m_ok;
@@ -87,7 +91,7 @@ private:
         return quoted;
     }
 
-    QIODevice &m_device;
+    CsvOutput m_output;
     std::string m_buffer;
     bool m_first = true;
     bool m_ok = true;
@@ -161,11 +165,8 @@ void WriteFrame(CsvWriter &csv, int64_t number, const FrameRecord &record, int32
     csv.endRecord();
 }
 
-} // namespace
-
-bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProgram &program)
+bool WriteAll(CsvWriter &csv, const RunHistory &history, const CsvProgram &program)
 {
-    CsvWriter csv(device);
     WriteHeader(csv, history, program);
     const FrameHistory &frames = history.Frames();
     const int32_t n = history.Origin().Parameters.InputCount;
@@ -177,24 +178,30 @@ bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProg
     return csv.flush();
 }
 
+} // namespace
+
+bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProgram &program)
+{
+    CsvWriter csv([&device](const char *data, std::size_t size) {
+        const auto length = static_cast<qint64>(size);
+        return device.write(data, length) == length;
+    });
+    return WriteAll(csv, history, program);
+}
+
 bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvProgram &program, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    const SaveTarget target = SaveTarget::Inspect(path);
+    SaveOutcome outcome;
+    if (target.isLink()) {
+        outcome.reason = QStringLiteral("it is a link to “%1”, which is not followed").arg(target.linkText());
+    } else {
+        outcome = SaveFile(target, [&](FileSink &sink) {
+            CsvWriter csv([&sink](const char *data, std::size_t size) { return sink.write(data, size); });
+            return WriteAll(csv, history, program);
+        });
     }
-    if (!WriteHistoryCsv(file, history, program)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!outcome.saved() && error)
+        *error = outcome.reason;
+    return outcome.saved();
 }

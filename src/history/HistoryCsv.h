@@ -29,8 +29,9 @@ struct CsvProgram {
 // Writes the whole history to `device`. False when a write fails.
 bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProgram &program);
 
-// Writes the history to `path` atomically: into a temporary file beside it,
-// renamed into place once complete. On failure nothing is left behind (an
-// existing file at `path` stays as it was), `error` says why and the result
-// is false.
+// Writes the history to `path` through FileSaver: whole or not at all. On
+// failure nothing is left behind (an existing file at `path` stays as it
+// was), `error` says why in the system's words and the result is false. A
+// `path` that is a symbolic link is refused (never followed): the window
+// asks first, and saves onto the link's destination.
 bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvProgram &program, QString *error);

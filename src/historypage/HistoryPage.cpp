@@ -7,6 +7,9 @@
 #include "history/HistoryCsv.h"
 #include "history/RunHistory.h"
 
+#include "files/FileSaver.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -17,7 +20,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -284,24 +286,22 @@ QImage HistoryPage::picture() const
 
 bool HistoryPage::savePicture(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportSaveFailure(path, file.errorString());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture().save(&buffer, "PNG")) {
+        reportSaveFailure(path, QStringLiteral("the picture could not be made"));
         return false;
     }
-    if (!picture().save(&file, "PNG")) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QStringLiteral("the picture could not be written");
-        file.cancelWriting();
-        reportSaveFailure(path, reason);
-        return false;
-    }
-    if (!file.commit()) {
-        reportSaveFailure(path, file.errorString());
-        return false;
-    }
-    return true;
+    const SaveTarget target = SaveTarget::Inspect(path);
+    SaveOutcome outcome;
+    if (target.isLink())
+        outcome.reason = QStringLiteral("it is a link to “%1”, which is not followed").arg(target.linkText());
+    else
+        outcome = SaveBytes(target, png);
+    if (!outcome.saved())
+        reportSaveFailure(path, outcome.reason);
+    return outcome.saved();
 }
 
 void HistoryPage::reportSaveFailure(const QString &path, const QString &reason)

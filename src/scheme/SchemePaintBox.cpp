@@ -1,7 +1,5 @@
 #include "SchemePaintBox.h"
 
-#include "BackingStoreWriter.h"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -86,17 +84,15 @@ void SchemePaintBox::updateDrawn()
     update(m_canvas.takeDrawnArea());
 }
 
-void SchemePaintBox::paintEvent(QPaintEvent *event)
+void SchemePaintBox::paintEvent(QPaintEvent *)
 {
     paintIfDue();
     m_canvas.flush();
-    if (std::optional<BackingStoreWriter> store = BackingStoreWriter::forPaintOf(*this)) {
-        store->write(m_image, event->region());
-        return;
-    }
+    // The image has the box's device pixels: drawn at the box's origin it
+    // covers them one for one, and the paint's clip keeps it to what is
+    // repainted.
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image, QRectF(QPointF(event->rect().topLeft()) * m_image.devicePixelRatio(),
-                                                     QSizeF(event->rect().size()) * m_image.devicePixelRatio()));
+    painter.drawImage(QPointF(0, 0), m_image);
 }
 
 void SchemePaintBox::showEvent(QShowEvent *event)

@@ -4,7 +4,6 @@
 #include "ui_PagesDlg.h"
 
 #include "historypage/HistoryPage.h"
-#include "LabelBackdrop.h"
 
 #include "numbertext/NumberFormat.h"
 #include "scheme/SchemeDescription.h"
@@ -86,10 +85,6 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     addPageKeys();
 
     ui->PaintBox1->setDescriber([this] { return DescribeScheme(m_simulation.State, decimalSeparator()); });
-
-    // The read-outs change at every frame: each repaints itself alone.
-    for (QLabel *readout : {ui->Label16, ui->Label12, ui->Label14})
-        LabelBackdrop::install(readout);
 
     m_recorder.setChanged([this] {
         if (m_historyPage)

@@ -30,7 +30,9 @@ QMargins AnnouncedFrameExtents(const QWidget &window)
 {
     const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     const QWindow *handle = window.windowHandle();
-    if (!x11 || !handle || !window.testAttribute(Qt::WA_WState_Created))
+    // The native window as it is, if there is one yet: winId() would make it.
+    const WId native = window.internalWinId();
+    if (!x11 || !handle || !native)
         return {};
     xcb_connection_t *connection = x11->connection();
     if (!connection)
@@ -43,7 +45,7 @@ QMargins AnnouncedFrameExtents(const QWidget &window)
         return {};
     const ReplyPointer<xcb_get_property_reply_t> property(xcb_get_property_reply(
         connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), atom->atom, XCB_ATOM_CARDINAL, 0,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(native), atom->atom, XCB_ATOM_CARDINAL, 0,
                          ExtentCount),
         nullptr));
     if (!property || property->format != 32

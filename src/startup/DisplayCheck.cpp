@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 struct wl_display;
 
 namespace {
@@ -37,16 +39,55 @@ QByteArray PluginName(const QByteArray &platform)
     return (colon < 0 ? platform : platform.left(colon)).trimmed();
 }
 
-// Empty when the X server named by DISPLAY accepts a connection, else why not.
+// The fewest bits of colour that Qt draws in: on an 8-bit (palette) screen
+// Qt's own drawing fails (a text cursor brings the program down).
+constexpr int MinimumColourDepth = 15;
+
+// Why the screen `number` of the X server cannot show the window, if it
+// cannot: the server does not have it, or it has too few colours.
+QString X11ScreenProblem(xcb_connection_t *connection, int number, const QString &quoted)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (number < 0 || number >= screens.rem) {
+        const QString has = screens.rem == 1 ? QStringLiteral("only screen 0")
+                                             : QStringLiteral("only screens 0 to %1").arg(screens.rem - 1);
+        return QStringLiteral("the X11 display %1 has no screen %2: its server has %3")
+            .arg(quoted, QString::number(number), has);
+    }
+    for (int i = 0; i < number; ++i)
+        xcb_screen_next(&screens);
+    const int depth = screens.data->root_depth;
+    if (depth < MinimumColourDepth)
+        return QStringLiteral("the X11 display %1 has a colour depth of %2 bits, fewer than the %3 the program needs")
+            .arg(quoted, QString::number(depth), QString::number(MinimumColourDepth));
+    return {};
+}
+
+// Empty when the X server named by DISPLAY accepts a connection and has the
+// screen it names, with enough colours; else why not.
 QString X11Problem(std::shared_ptr<void> &opened)
 {
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())
         return QStringLiteral("DISPLAY is not set");
+    const QString quoted = QStringLiteral("\"%1\"").arg(QString::fromLocal8Bit(display));
+    // The screen that DISPLAY names (".7" in ":0.7"), 0 without one. Asked
+    // for at the connection, a screen the server lacks would only fail it,
+    // without saying how many there are.
+    int screen = 0;
+    char *host = nullptr;
+    int number = 0;
+    if (xcb_parse_display(display.constData(), &host, &number, &screen) != 0)
+        std::free(host);
     xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         xcb_disconnect(connection);
-        return QStringLiteral("the X11 display \"%1\" cannot be opened").arg(QString::fromLocal8Bit(display));
+        return QStringLiteral("the X11 display %1 cannot be opened").arg(quoted);
+    }
+    // Qt would end the process with an abort on a screen it cannot use.
+    if (const QString problem = X11ScreenProblem(connection, screen, quoted); !problem.isEmpty()) {
+        xcb_disconnect(connection);
+        return problem;
     }
     opened = std::shared_ptr<void>(connection, [](void *c) { xcb_disconnect(static_cast<xcb_connection_t *>(c)); });
     return {};

@@ -12,8 +12,9 @@
 // The platforms Qt would try are those of QT_QPA_PLATFORM, or else Qt's own
 // choice ("wayland;xcb" in a Wayland session, "xcb" otherwise). X11 and
 // Wayland are tried in that order by connecting to the server, up to the
-// first that answers; other platforms (offscreen, vnc, eglfs, ...) need no
-// server and count as reachable.
+// first that answers (for X11, with the screen that DISPLAY names and
+// enough colours on it to draw in); other platforms (offscreen, vnc, eglfs,
+// ...) need no server and count as reachable.
 struct DisplayCheck {
     // True when at least one of the platforms can be used.
     bool reachable = false;

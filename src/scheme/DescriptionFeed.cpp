@@ -1,6 +1,7 @@
 #include "DescriptionFeed.h"
 
 #include <QAccessibleWidget>
+#include <QPointer>
 #include <QWidget>
 
 namespace {

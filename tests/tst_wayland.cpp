@@ -609,12 +609,30 @@ void TestWayland::realProgramComesUpQuietly()
     program.terminate(); // headless there is no pointer to close it with
     QVERIFY(program.waitForFinished(ProgramTimeoutMs));
     const QString log = QString::fromLocal8Bit(program.readAllStandardError());
-    for (const char *request : {"xdg_toplevel@\\d+\\.set_title\\(\"Velmora_1\"\\)",
-                                "xdg_toplevel@\\d+\\.set_app_id\\(\"io\\.github\\.velmora\\.Velmora\"\\)",
-                                "xdg_toplevel@\\d+\\.set_min_size\\(433, 249\\)",
-                                "xdg_toplevel@\\d+\\.set_max_size\\(433, 249\\)", "xdg_surface@\\d+\\.ack_configure",
-                                "wl_surface@\\d+\\.attach"})
-        QVERIFY2(log.contains(QRegularExpression(QLatin1String(request))), request);
+    // libwayland 1.21 (Debian 12) writes an object as interface@id, 1.23
+    // (Debian 13) as interface#id, after the name of its event queue.
+    const auto request = [](const QString &call) {
+        return QRegularExpression(QStringLiteral(" -> xdg_(toplevel|surface)[@#]\\d+\\.") + call);
+    };
+    for (const QString &call : {QStringLiteral("set_title\\(\"Velmora_1\"\\)"),
+                                QStringLiteral("set_app_id\\(\"io\\.github\\.velmora\\.Velmora\"\\)"),
+                                QStringLiteral("set_min_size\\(433, 249\\)"),
+                                QStringLiteral("set_max_size\\(433, 249\\)"), QStringLiteral("ack_configure")})
+        QVERIFY2(log.contains(request(call)), qPrintable(call));
+    QVERIFY(log.contains(QRegularExpression(QStringLiteral(" -> wl_surface[@#]\\d+\\.attach"))));
+    // The window cannot be resized: the last minimum size asked for is the
+    // last maximum size. Qt 6.4 asks for the dialog's size only; Qt 6.8 asks
+    // again once it has made its title bar and border, with their margins
+    // added, as the compositor measures the window with them.
+    const auto lastSize = [&](const QString &call) {
+        QString size;
+        QRegularExpressionMatchIterator it = request(call + QStringLiteral("(\\(\\d+, \\d+\\))")).globalMatch(log);
+        while (it.hasNext())
+            size = it.next().captured(2);
+        return size;
+    };
+    QVERIFY(!lastSize(QStringLiteral("set_min_size")).isEmpty());
+    QCOMPARE(lastSize(QStringLiteral("set_min_size")), lastSize(QStringLiteral("set_max_size")));
     // Nothing but the protocol: no warning from Qt, no message of its own.
     QStringList other;
     for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts))

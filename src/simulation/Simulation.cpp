@@ -1,6 +1,7 @@
 #include "Simulation.h"
 
 #include "FrameObserver.h"
+#include "InputDraw.h"
 #include "TimeOfDayClock.h"
 
 #include <limits>
@@ -52,13 +53,8 @@ void Simulation::GenerateInputs(int32_t n)
         m_origin.SeedKnown = true;
     }
 
-    const long double probOne = Parameters.ProbOne;
-    int32_t ones = 0;
-    for (int32_t i = 1; i <= inputs.size(); ++i) {
-        inputs[i] = generator.next() < probOne ? 1 : 0;
-        ones += inputs[i];
-    }
-    const bool sw = generator.next() < static_cast<long double>(Parameters.ProbSw);
+    bool sw = false;
+    const int32_t ones = DrawInputs(generator, Parameters.ProbOne, Parameters.ProbSw, inputs, sw);
 
     State.Inputs = std::move(inputs);
     State.Ones = ones;

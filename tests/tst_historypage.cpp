@@ -62,6 +62,7 @@ private slots:
     void seedAndReplay();
     void replayWhateverTheSlidersSay();
     void whyTextInTheUsersLocale();
+    void whyTextGrowsOrScrolls();
     void droppedFramesAreSaid();
     void saveWritesTheRun();
     void saveFailureIsReported();
@@ -228,6 +229,36 @@ void TestHistoryPage::replayWhateverTheSlidersSay()
     QCOMPARE(f.label("Label17")->text(), QStringLiteral("11"));
 }
 
+void TestHistoryPage::whyTextGrowsOrScrolls()
+{
+    WrappedText why(3);
+    why.resize(200, why.height());
+    const int three = why.height();
+    why.setText(QString(QStringLiteral("A sentence of some words. ")).repeated(12));
+    const int whole = why.heightForText(why.width());
+    QVERIFY(whole > three);
+    // Without a limit the box takes the whole text.
+    QCOMPARE(why.height(), whole);
+    QVERIFY(!why.scrolls());
+    // With less room than the text needs, it keeps the room and scrolls.
+    why.setRoom(whole / 2);
+    QCOMPARE(why.height(), std::max(three, whole / 2));
+    QVERIFY(why.scrolls());
+    QVERIFY(!why.scrollBar()->isHidden());
+    QVERIFY(why.scrollBar()->maximum() >= whole - why.height());
+    why.scrollBar()->setValue(why.scrollBar()->maximum());
+    // Never shorter than its three lines; a short text keeps them.
+    why.setRoom(1);
+    QCOMPARE(why.height(), three);
+    why.setText(QStringLiteral("Short."));
+    QCOMPARE(why.height(), three);
+    QVERIFY(!why.scrolls());
+    // Room enough again: the long text whole.
+    why.setRoom(0);
+    why.setText(QString(QStringLiteral("A sentence of some words. ")).repeated(12));
+    QCOMPARE(why.height(), whole);
+}
+
 void TestHistoryPage::whyTextInTheUsersLocale()
 {
     // The separator is the one of the locale the test runs under (see the
@@ -239,7 +270,10 @@ void TestHistoryPage::whyTextInTheUsersLocale()
     ShowHistory(f);
     const QString separator = QLocale().decimalPoint();
     QCOMPARE(f.get<WrappedText>("WhyText")->text(),
-             QStringLiteral("Frame 3: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 0") + separator
+             QStringLiteral("Frame 3: R = 0{,}7 + 0{,}3 · (1 − 0{,}8333^(5/2)) = 0{,}8098 from N = 2 before this "
+                            "frame. ")
+                     .replace(QStringLiteral("{,}"), separator)
+                 + QStringLiteral("5 of 5 inputs are 1; 5/5 = 1 ≥ R = 0") + separator
                  + QStringLiteral("8098, so the unit fires (b=1) and N becomes 3. N ≤ M = 5, so it is not trained yet "
                                   "(c=0). Sw=%1: Ob stays 0.")
                        .arg(int(f.simulation().State.Sw)));

@@ -52,6 +52,8 @@ private slots:
     void viewStopsFollowingWhileAFrameIsSelected();
     void replayByClick();
     void repaintsAtMostAtTheRefreshRate();
+    void wholeWhyTextShown_data();
+    void wholeWhyTextShown();
 
 private:
     bool showFocused(DialogFixture &f);
@@ -198,7 +200,8 @@ void TestHistoryWindow::chartOfAScriptedRun()
     // The newest frame is the one explained: its columns are highlighted.
     const int emptyRow = c->thresholdY(0.3);
     QVERIFY(pixel(x12 + 1, emptyRow) != pixel(x12 + 8, emptyRow));
-    QVERIFY(f.get<WrappedText>("WhyText")->text().startsWith(QStringLiteral("Frame 12: 5 of 5 inputs are 1;")));
+    QVERIFY(f.get<WrappedText>("WhyText")->text().startsWith(QStringLiteral("Frame 12: R = ")));
+    QVERIFY(f.get<WrappedText>("WhyText")->text().contains(QStringLiteral("before this frame. 5 of 5 inputs are 1;")));
 }
 
 void TestHistoryWindow::keyboardNavigation()
@@ -227,7 +230,9 @@ void TestHistoryWindow::keyboardNavigation()
     QCOMPARE(c->accessibleDescription(), why->text());
     x.key("Home");
     QTRY_COMPARE(view.Explained(), 1);
-    QTRY_VERIFY(why->text().startsWith(QStringLiteral("Frame 1: 5 of 5 inputs are 1; 5/5 = 1 ≥ R = 1")));
+    QTRY_VERIFY(why->text().startsWith(
+        QStringLiteral("Frame 1: R = 1 from N = 0 before this frame: the unit fires only when every input is 1. 5 of "
+                       "5 inputs are 1; 5/5 = 1 ≥ R = 1")));
     x.key("Left"); // stays at the first
     x.key("Right");
     QTRY_COMPARE(view.Explained(), 2);
@@ -404,6 +409,72 @@ void TestHistoryWindow::repaintsAtMostAtTheRefreshRate()
              qPrintable(QStringLiteral("%1 paints in %2 ms, %3 frames").arg(paints).arg(elapsed).arg(frames)));
     QVERIFY2(paints > 0 && frames > 2 * paints,
              qPrintable(QStringLiteral("%1 paints in %2 ms, %3 frames").arg(paints).arg(elapsed).arg(frames)));
+}
+
+void TestHistoryWindow::wholeWhyTextShown_data()
+{
+    QTest::addColumn<int>("probSw"); // in hundredths
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("ending");
+    // n = 11, M = 1, L = 1, R_max = 1 and every input 1: every sentence has
+    // something to say.
+    QTest::newRow("frame 3, the latch holds") << 0 << 3 << "Sw=0 and c=1: Ob stays 1.";
+    QTest::newRow("frame 4, the latch holds") << 0 << 4 << "Sw=0 and c=1: Ob stays 1.";
+    QTest::newRow("frame 3, Sw's priority") << 100 << 3 << "Sw=1 has priority over c=1: Ob=0.";
+    QTest::newRow("frame 4, Sw's priority") << 100 << 4 << "Sw=1 has priority over c=1: Ob=0.";
+    QTest::newRow("frame 1, where Ob comes from") << 0 << 1 << "the last run's Ob, if any.";
+}
+
+void TestHistoryWindow::wholeWhyTextShown()
+{
+    QFETCH(int, probSw);
+    QFETCH(int, frame);
+    QFETCH(QString, ending);
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.scrollBar("ScrollBar3")->setValue(f.scrollBar("ScrollBar3")->maximum());
+    f.scrollBar("ScrollBar4")->setValue(1);
+    f.scrollBar("ScrollBar5")->setValue(1);
+    f.scrollBar("ScrollBar1")->setValue(f.scrollBar("ScrollBar1")->maximum());
+    f.trackBar("TrackBar1")->setValue(100);
+    f.trackBar("TrackBar2")->setValue(probSw);
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.clickRun();
+    for (int i = 0; i < 4; ++i)
+        f.stepButton()->click();
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    chart(f)->view().Select(frame);
+    f.dialog->historyPage()->refreshNow();
+    WrappedText *why = f.get<WrappedText>("WhyText");
+    QVERIFY(why->text().startsWith(QStringLiteral("Frame %1: ").arg(frame)));
+    QVERIFY2(why->text().endsWith(ending), qPrintable(why->text()));
+    QTRY_VERIFY(why->isVisible());
+    QCoreApplication::processEvents();
+
+    // Tall enough for every line, without scrolling, and inside the page.
+    QVERIFY(!why->scrolls());
+    QVERIFY2(why->height() >= why->heightForText(why->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(why->height()).arg(why->heightForText(why->width()))));
+    const QRect onPage(why->mapTo(f.dialog->historyPage(), QPoint(0, 0)), why->size());
+    QVERIFY(f.dialog->historyPage()->rect().contains(onPage));
+    QVERIFY(!onPage.intersects(chart(f)->geometry()));
+
+    // The last line is on the screen: the lowest row with text lies in the
+    // bottom line's height, not above it.
+    const QImage image = shot(f);
+    const QRect box(why->mapTo(f.dialog.get(), QPoint(0, 0)), why->size());
+    const QRgb background = image.pixel(box.right(), box.bottom());
+    int lowest = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x0 = box.left(); x0 <= box.right(); ++x0)
+            if (image.pixel(x0, y) != background)
+                lowest = y;
+    const int lines = why->heightForText(why->width()) / why->fontMetrics().lineSpacing();
+    QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
+    QVERIFY2(lowest > box.top() + (lines - 1) * why->fontMetrics().lineSpacing(),
+             qPrintable(QStringLiteral("lowest row %1, box %2 to %3").arg(lowest).arg(box.top()).arg(box.bottom())));
 }
 
 QTEST_MAIN(TestHistoryWindow)

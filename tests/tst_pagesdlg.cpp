@@ -34,6 +34,7 @@ private slots:
     void escapeDoesNothing();
     void designedTextsFollowLocale();
     void accessibleNamesAndTips();
+    void mTipCountsFiringsAsTheModelDoes();
     void keyboardAlone();
     void schemeDescriptionFollowsFrames();
     void pointLocaleRunReadsDesignedValues();
@@ -439,6 +440,24 @@ void TestPagesDlg::pointLocaleRunReadsDesignedValues()
     QCOMPARE(p.ProbSw, 0.2f);
     QCOMPARE(p.PauseMs, 200);
     QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+}
+
+void TestPagesDlg::mTipCountsFiringsAsTheModelDoes()
+{
+    // The tip says that the unit is trained once it has fired more than M
+    // times, from the (M + 1)-th firing on: so does the model.
+    DialogFixture f;
+    const QString tip = f.scrollBar("ScrollBar4")->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("once it has fired more than M times")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("with M = 5, from its sixth firing on")), qPrintable(tip));
+    SimpleNeuron neuron(5, 5, 5, 0.70f, 0.75f);
+    OneBasedIntArray ones(5);
+    for (int32_t i = 1; i <= 5; ++i)
+        ones[i] = 1;
+    for (int firing = 1; firing <= 6; ++firing) {
+        neuron.Step(ones, false);
+        QCOMPARE(neuron.Trained, firing == 6);
+    }
 }
 
 void TestPagesDlg::accessibleNamesAndTips()

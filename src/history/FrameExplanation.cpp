@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Enough to tell the thresholds of neighbouring counts apart ("0,7786").
@@ -17,47 +19,52 @@ constexpr int MostDigits = 17;
 
 QString Number(long double value, int digits, const QString &separator)
 {
-    return FormatGeneral(value, digits, separator);
+    return FormatGeneral(static_cast<double>(value), digits, separator);
 }
 
-// "4/5 = 0,8 ≥ R = 0,7786", with as many digits as it takes to show that two
-// unequal numbers differ, and `note` on where R comes from.
-QString Comparison(int32_t ones, int32_t n, float r, bool fires, const QString &note, const QString &separator)
+// `value` with at least `digits` digits. A value that is not 1 is never
+// written "1": where those digits would round it to 1, it gets the digits
+// that tell its 32-bit float from every other (0.99999994, 0.99998903).
+QString NotOneUnlessOne(long double value, int digits, const QString &separator)
 {
-    const long double fraction = static_cast<long double>(ones) / static_cast<long double>(n);
-    const long double threshold = r;
+    const QString one = QStringLiteral("1");
+    QString text = Number(value, digits, separator);
+    if (value == 1.0L || Number(value, std::min(digits, ShownDigits), separator) != one)
+        return text;
+    const float single = static_cast<float>(value);
+    for (int more = digits; more <= MostDigits; ++more) {
+        text = Number(value, more, separator);
+        if (text != one && Number(value, more, QStringLiteral(".")).toFloat() == single)
+            break;
+    }
+    return text;
+}
+
+// The digits that tell the fraction from the threshold in writing.
+int DigitsToTellApart(long double fraction, long double threshold, const QString &separator)
+{
     int digits = ShownDigits;
     if (fraction != threshold) {
         while (digits < MostDigits && Number(fraction, digits, separator) == Number(threshold, digits, separator))
             ++digits;
     }
+    return digits;
+}
+
+// "4/5 = 0,8 ≥ R = 0,7786", with as many digits as it takes to show that two
+// unequal numbers differ.
+QString Comparison(int32_t ones, int32_t n, float r, bool fires, int digits, const QString &separator)
+{
+    const long double fraction = static_cast<long double>(ones) / static_cast<long double>(n);
     QString text = QStringLiteral("%1/%2 = %3 %4 R = %5")
                        .arg(ones)
                        .arg(n)
-                       .arg(Number(fraction, digits, separator), fires ? QStringLiteral("≥") : QStringLiteral("<"),
-                            Number(threshold, digits, separator));
-    QStringList notes;
-    if (!note.isEmpty())
-        notes << note;
-    if (fraction == threshold)
-        notes << QStringLiteral("equal is enough");
-    if (!notes.isEmpty())
-        text += QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + u')';
+                       .arg(NotOneUnlessOne(fraction, digits, separator),
+                            fires ? QStringLiteral("≥") : QStringLiteral("<"),
+                            NotOneUnlessOne(r, digits, separator));
+    if (fraction == static_cast<long double>(r))
+        text += QStringLiteral(" (equal is enough)");
     return text;
-}
-
-// Where R = 1 comes from when the formula does not relax it.
-QString ThresholdNote(const FrameRecord &record, int32_t nBefore, const SimulationParameters &p)
-{
-    if (record.R != 1.0f)
-        return {};
-    if (nBefore == 0)
-        return QStringLiteral("N = 0: the unit fires only when every input is 1");
-    if (p.RMin >= 1.0f)
-        return QStringLiteral("R_min = 1 keeps R at 1");
-    if (p.RMax >= 1.0f)
-        return QStringLiteral("R_max = 1 keeps R at 1");
-    return {};
 }
 
 QString ThresholdSentence(const FrameRecord &record, const SimulationParameters &p, const QString &separator)
@@ -65,10 +72,12 @@ QString ThresholdSentence(const FrameRecord &record, const SimulationParameters 
     const bool fires = record.has(FrameRecord::B);
     const int32_t nBefore = fires ? record.N - 1 : record.N;
     const int32_t n = p.InputCount;
+    const long double fraction = static_cast<long double>(record.Ones) / static_cast<long double>(n);
+    const int digits = DigitsToTellApart(fraction, record.R, separator);
     const QString inputs = record.Ones == 1 ? QStringLiteral("%1 of %2 inputs is 1").arg(record.Ones).arg(n)
                                             : QStringLiteral("%1 of %2 inputs are 1").arg(record.Ones).arg(n);
-    QString text = inputs + QStringLiteral("; ")
-                   + Comparison(record.Ones, n, record.R, fires, ThresholdNote(record, nBefore, p), separator);
+    QString text = ThresholdWorking(p, nBefore, record.R, separator, digits) + u' ' + inputs + QStringLiteral("; ")
+                   + Comparison(record.Ones, n, record.R, fires, digits, separator);
     if (fires)
         text += QStringLiteral(", so the unit fires (b=1) and N becomes %1.").arg(record.N);
     else
@@ -114,13 +123,49 @@ QString LatchSentence(const FrameRecord &record, bool obBefore)
     return QStringLiteral("Sw=0: Ob stays %1.").arg(obBefore ? 1 : 0);
 }
 
+// Said at a run's first frame, where the scheme showed the Ob of the run before.
+QString FirstFrameNote(int64_t frame)
+{
+    if (frame != 1)
+        return {};
+    return QStringLiteral(" A run starts with Ob=0; until this frame the scheme still showed the last run's Ob, "
+                          "if any.");
+}
+
 } // namespace
+
+QString ThresholdWorking(const SimulationParameters &p, int32_t nBefore, float r, const QString &separator,
+                         int digits)
+{
+    const QString value = NotOneUnlessOne(r, std::max(digits, ShownDigits), separator);
+    if (nBefore == 0)
+        return QStringLiteral("R = %1 from N = 0 before this frame: the unit fires only when every input is 1.")
+            .arg(value);
+    // As the model works it out, in extended precision from the 32-bit values.
+    const long double rMin = p.RMin;
+    const long double rMax = p.RMax;
+    if (rMin >= 1.0L)
+        return QStringLiteral("R = %1 from N = %2 before this frame, as R_min = 1 keeps R at 1.")
+            .arg(value)
+            .arg(nBefore);
+    const long double q = 1.0L - (rMax - rMin) / (1.0L - rMin);
+    if (q <= 0.0L)
+        return QStringLiteral("R = %1 from N = %2 before this frame, as R_max = 1 keeps R at 1.")
+            .arg(value)
+            .arg(nBefore);
+    return QStringLiteral("R = %1 + %2 · (1 − %3^(%4/%5)) = %6 from N = %5 before this frame.")
+        .arg(NotOneUnlessOne(rMin, ShownDigits, separator), NotOneUnlessOne(1.0L - rMin, ShownDigits, separator),
+             NotOneUnlessOne(q, ShownDigits, separator))
+        .arg(p.M)
+        .arg(nBefore)
+        .arg(value);
+}
 
 QString ExplainFrame(const FrameRecord &record, int64_t frame, bool obBefore, const SimulationParameters &parameters,
                      const QString &decimalSeparator)
 {
     return QStringLiteral("Frame %1: ").arg(frame) + ThresholdSentence(record, parameters, decimalSeparator) + u' '
-           + TrainingSentence(record, parameters) + u' ' + LatchSentence(record, obBefore);
+           + TrainingSentence(record, parameters) + u' ' + LatchSentence(record, obBefore) + FirstFrameNote(frame);
 }
 
 QString ExplainFrame(const RunHistory &history, int64_t index, const QString &decimalSeparator)

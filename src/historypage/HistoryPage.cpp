@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -37,6 +38,7 @@ namespace {
 
 constexpr int PageMargin = 4;
 constexpr int PageSpacing = 3;
+// The why-text is never shorter than this, and grows to show the whole text.
 constexpr int WhyLines = 3;
 constexpr int PictureMargin = 8;
 constexpr qreal UsualRefreshRate = 60.0;
@@ -82,7 +84,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     m_dropped->setWordWrap(true);
     m_dropped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto *side = new QVBoxLayout;
+    auto *side = m_side = new QVBoxLayout;
     side->setSpacing(PageSpacing);
     side->addWidget(m_seed);
     side->addWidget(m_replay);
@@ -90,7 +92,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     side->addWidget(m_savePicture);
     side->addWidget(m_dropped, 1);
 
-    auto *grid = new QGridLayout(this);
+    auto *grid = m_grid = new QGridLayout(this);
     grid->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
     grid->setSpacing(PageSpacing);
     grid->addWidget(m_chart, 0, 0);
@@ -151,6 +153,23 @@ void HistoryPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshNow();
+}
+
+void HistoryPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    giveRoomToExplanation();
+}
+
+void HistoryPage::giveRoomToExplanation()
+{
+    // Above the text: the chart at its smallest with the scroll bar under
+    // it, beside the seed and the buttons.
+    const QMargins margins = m_grid->contentsMargins();
+    const int spacing = m_grid->verticalSpacing();
+    const int above = std::max(m_chart->minimumSizeHint().height() + spacing + m_scrollBar->sizeHint().height(),
+                               m_side->minimumSize().height());
+    m_why->setRoom(height() - margins.top() - margins.bottom() - spacing - above);
 }
 
 void HistoryPage::refreshNow()

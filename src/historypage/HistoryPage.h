@@ -10,9 +10,11 @@
 #include <functional>
 
 class HistoryChart;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QVBoxLayout;
 class RunHistory;
 class WrappedText;
 
@@ -54,6 +56,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void chooseCsvFile();
@@ -64,6 +67,9 @@ private:
     void syncScrollBar();
     void scrolledByUser(int value);
     void showExplanation();
+    // Gives the why-text all the height that the chart and the buttons can
+    // spare.
+    void giveRoomToExplanation();
 
     const RunHistory &m_history;
     std::function<QImage()> m_schemePicture;
@@ -75,6 +81,8 @@ private:
     QPushButton *m_replay;
     QPushButton *m_save;
     QPushButton *m_savePicture;
+    QGridLayout *m_grid;
+    QVBoxLayout *m_side;
     QTimer m_refreshTimer;
     QElapsedTimer m_refreshed;
     QTimer m_scrollBarTimer;

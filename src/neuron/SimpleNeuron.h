@@ -6,9 +6,10 @@
 
 // A threshold unit over n binary inputs. It fires when the fraction of active
 // inputs reaches its threshold R; R starts at 1 and relaxes towards RMin as the
-// unit keeps firing, passing RMax after M firings. After M firings the unit is
-// trained: further firings (C) are counted in Z and set the output latch Ob,
-// which the switch signal Sw resets. Once Z exceeds L, Swf is raised as well.
+// unit keeps firing, reaching RMax once it has fired M times. Once it has
+// fired more than M times the unit is trained: each firing from then on (C) is
+// counted in Z and sets the output latch Ob, which the switch signal Sw
+// resets. Once Z exceeds L, Swf is raised as well.
 //
 // The fields are public: the display reads them directly after each step.
 class SimpleNeuron {

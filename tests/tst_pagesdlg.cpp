@@ -156,18 +156,27 @@ void TestPagesDlg::labelsGrowToFit()
 
 void TestPagesDlg::readoutsFitTheirNumbers()
 {
-    // Frame after frame, and after a new Run, each read-out is as wide as
-    // its text or as designed, whichever is wider: no narrower, no wider.
+    // Frame after frame, and after a new Run, each read-out shows its whole
+    // text: its box is at least as designed and holds the text, and the
+    // text's glyphs end clear of the next control on its line.
     DialogFixture f;
-    const QList<QPair<const char *, QSize>> readouts{
-        {"Label12", {8, 13}}, {"Label16", {8, 13}}, {"Label14", {30, 13}}};
+    struct Readout {
+        const char *name;
+        QSize designed;
+        const char *next;
+    };
+    const QList<Readout> readouts{
+        {"Label12", {8, 13}, "Button1"}, {"Label16", {8, 13}, "Panel3"}, {"Label14", {30, 13}, "Panel3"}};
     auto fitted = [&](int frame) {
-        for (const auto &[name, designed] : readouts) {
-            QLabel *label = f.label(name);
-            const QSize expected = designed.expandedTo(label->sizeHint());
-            if (label->size() != expected) {
-                qWarning("frame %d: %s is %dx%d for \"%s\", fitted %dx%d", frame, name, label->width(),
-                         label->height(), qPrintable(label->text()), expected.width(), expected.height());
+        for (const Readout &readout : readouts) {
+            QLabel *label = f.label(readout.name);
+            const auto *next = f.dialog->findChild<QWidget *>(QLatin1String(readout.next));
+            const QSize needed = readout.designed.expandedTo(label->sizeHint());
+            const int inkRight = label->x() + label->fontMetrics().tightBoundingRect(label->text()).right();
+            if (label->width() < needed.width() || label->height() < needed.height() || inkRight >= next->x()) {
+                qWarning("frame %d: %s is %dx%d at %d for \"%s\", which needs %dx%d, ink to %d, before %d", frame,
+                         readout.name, label->width(), label->height(), label->x(), qPrintable(label->text()),
+                         needed.width(), needed.height(), inkRight, next->x());
                 return false;
             }
         }

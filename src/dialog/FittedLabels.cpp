@@ -1,20 +1,62 @@
 #include "FittedLabels.h"
 
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QLabel>
-#include <QStringList>
 
-#include <optional>
+#include <algorithm>
+#include <climits>
 #include <utility>
+
+namespace {
+
+constexpr int StretchSteps = (100 - FittedLabels::MinStretch) / FittedLabels::StretchStep;
+
+int stretchAt(int step)
+{
+    return 100 - std::min(step, StretchSteps) * FittedLabels::StretchStep;
+}
+
+int pixelsAt(int designedPixels, int step)
+{
+    return std::max(FittedLabels::MinPixels, designedPixels - std::max(0, step - StretchSteps));
+}
+
+// The glyphs' columns of `text`, relative to the label's left edge.
+struct InkColumns {
+    int left = INT_MAX;
+    int right = INT_MIN;
+    void add(const QFontMetrics &metrics, const QString &text)
+    {
+        if (text.trimmed().isEmpty())
+            return;
+        const QRect ink = metrics.tightBoundingRect(text);
+        left = std::min(left, ink.left());
+        right = std::max(right, ink.right());
+    }
+    bool empty() const { return left > right; }
+};
+
+} // namespace
+
+// --- Rows ------------------------------------------------------------------
 
 void FittedLabels::addRow(QLabel *caption, int end)
 {
-    m_rows.addRow(caption, end);
+    addRow(caption, nullptr, {}, end);
 }
 
 void FittedLabels::addRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end)
 {
-    m_rows.addRow(caption, value, valueTexts, end);
+    Row row;
+    row.caption = designed(caption);
+    row.value = value ? designed(value) : Designed{};
+    row.valueTexts = valueTexts;
+    row.end = end;
+    m_rowOf.insert(caption, m_rows.size());
+    if (value)
+        m_rowOf.insert(value, m_rows.size());
+    m_rows.append(row);
+    fitRow(m_rows.last());
 }
 
 void FittedLabels::addPendingRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end)
@@ -28,7 +70,7 @@ void FittedLabels::fitPendingRows()
     // while it may change.
     const QList<PendingRow> rows = std::exchange(m_pendingRows, {});
     for (const PendingRow &row : rows)
-        m_rows.addRow(row.caption, row.value, row.valueTexts, row.end);
+        addRow(row.caption, row.value, row.valueTexts, row.end);
 }
 
 qsizetype FittedLabels::pendingRowOf(const QLabel *label) const
@@ -47,16 +89,128 @@ void FittedLabels::fitPendingRowOf(const QLabel *label)
     if (pending < 0)
         return;
     const PendingRow row = m_pendingRows.takeAt(pending);
-    m_rows.addRow(row.caption, row.value, row.valueTexts, row.end);
+    addRow(row.caption, row.value, row.valueTexts, row.end);
 }
+
+FittedLabels::Designed FittedLabels::designed(QLabel *label)
+{
+    return {label, label->geometry(), label->font()};
+}
+
+QFont FittedLabels::fontAt(const Designed &label, int step)
+{
+    QFont font = label.font;
+    if (step == 0)
+        return font;
+    font.setStretch(stretchAt(step));
+    font.setPixelSize(pixelsAt(label.font.pixelSize(), step));
+    return font;
+}
+
+bool FittedLabels::stepExists(const Designed &label, int step)
+{
+    return step <= StretchSteps || pixelsAt(label.font.pixelSize(), step - 1) > MinPixels;
+}
+
+void FittedLabels::rowTextChanged(Row &row, QLabel *label)
+{
+    // Within the room that the row keeps for its value, which the value's
+    // box spans: nothing moves.
+    if (row.value.label == label && valueInRoom(row))
+        return;
+    if (layOut(row, row.step))
+        return;
+    // A text wider than any foreseen: the row makes room for it from now on.
+    if (row.value.label == label)
+        row.valueTexts.append(label->text());
+    fitRow(row);
+}
+
+bool FittedLabels::valueInRoom(Row &row)
+{
+    // Read-outs show few different texts (counts go on growing: the cache
+    // starts again when full).
+    constexpr qsizetype MaxCachedInks = 64;
+    QLabel *value = row.value.label;
+    const QString text = value->text();
+    auto ink = row.valueInks.constFind(text);
+    if (ink == row.valueInks.constEnd()) {
+        if (row.valueInks.size() >= MaxCachedInks)
+            row.valueInks.clear();
+        ink = row.valueInks.insert(text, value->fontMetrics().tightBoundingRect(text));
+    }
+    const QRect placed = ink->translated(value->x(), 0);
+    return placed.isEmpty() || (placed.left() >= row.valueFirstInk && row.end - placed.right() - 1 >= ControlGap);
+}
+
+void FittedLabels::fitRow(Row &row)
+{
+    for (int step = row.step;; ++step) {
+        const bool last = !stepExists(row.caption, step + 1)
+                          && (!row.value.label || !stepExists(row.value, step + 1));
+        if (layOut(row, step) || last) {
+            if (step != row.step)
+                row.valueInks.clear();
+            row.step = step;
+            return;
+        }
+    }
+}
+
+bool FittedLabels::layOut(Row &row, int step)
+{
+    QLabel *caption = row.caption.label;
+    const QFont captionFont = fontAt(row.caption, step);
+    const QFontMetrics captionMetrics(captionFont);
+    InkColumns captionInk;
+    captionInk.add(captionMetrics, caption->text());
+    const int captionLeft = row.caption.geometry.x();
+    int lastInk = captionInk.empty() ? captionLeft - 1 : captionLeft + captionInk.right;
+
+    caption->setFont(captionFont);
+    const QSize captionSize = row.caption.geometry.size().expandedTo(caption->sizeHint());
+    caption->setGeometry(QRect(QPoint(captionLeft, row.caption.geometry.y()), captionSize));
+
+    if (QLabel *value = row.value.label) {
+        const QFont valueFont = fontAt(row.value, step);
+        const QFontMetrics valueMetrics(valueFont);
+        InkColumns valueInk;
+        for (const QString &text : row.valueTexts)
+            valueInk.add(valueMetrics, text);
+        valueInk.add(valueMetrics, value->text());
+        int valueLeft = row.value.geometry.x();
+        row.valueFirstInk = lastInk + 1 + ValueGap;
+        if (!valueInk.empty()) {
+            valueLeft = std::max(valueLeft, lastInk + 1 + ValueGap - valueInk.left);
+            lastInk = valueLeft + valueInk.right;
+        }
+        value->setFont(valueFont);
+        // The box spans the value's room, so that a text that changes within
+        // it is only repainted.
+        const QSize valueSize = row.value.geometry.size().expandedTo(value->sizeHint()).expandedTo(
+            QSize(row.end - valueLeft, 0));
+        value->setGeometry(QRect(QPoint(valueLeft, row.value.geometry.y()), valueSize));
+    }
+    return row.end - lastInk - 1 >= ControlGap;
+}
+
+// --- Labels alone ----------------------------------------------------------
 
 void FittedLabels::adopt(QLabel *label)
 {
-    if (m_rows.contains(label) || pendingRowOf(label) >= 0)
+    if (m_rowOf.contains(label) || pendingRowOf(label) >= 0)
         return;
     m_designedSizes.insert(label, label->size());
-    fit(label);
+    fitSingle(label);
 }
+
+void FittedLabels::fitSingle(QLabel *label)
+{
+    const QSize designed = m_designedSizes.value(label, label->size());
+    label->resize(designed.expandedTo(label->sizeHint()));
+}
+
+// --- Texts -----------------------------------------------------------------
 
 void FittedLabels::setText(QLabel *label, const QString &text)
 {
@@ -66,35 +220,8 @@ void FittedLabels::setText(QLabel *label, const QString &text)
     if (!m_pendingRows.isEmpty())
         fitPendingRowOf(label);
     label->setText(text);
-    if (m_rows.contains(label))
-        m_rows.textChanged(label);
+    if (const auto row = m_rowOf.constFind(label); row != m_rowOf.constEnd())
+        rowTextChanged(m_rows[*row], label);
     else
-        fit(label);
-}
-
-void FittedLabels::fit(QLabel *label)
-{
-    // A number that advances as far as the one the label was last fitted to
-    // needs the same room: its advance is worked out from its digits, and
-    // the label keeps its size without laying the text out again.
-    const QString text = label->text();
-    const bool number = NumberAdvances::isNumber(text);
-    const auto fitted = m_fittedNumbers.constFind(label);
-    if (number && fitted != m_fittedNumbers.constEnd() && fitted->style == label->style()
-        && fitted->advances->font() == label->font()) {
-        const std::optional<qreal> advance = fitted->advances->of(text);
-        if (advance && *advance == fitted->advance)
-            return;
-    }
-
-    const QSize designed = m_designedSizes.value(label, label->size());
-    label->resize(designed.expandedTo(label->sizeHint()));
-    if (!number) {
-        m_fittedNumbers.remove(label);
-        return;
-    }
-    NumberAdvances &advances = m_rows.numberAdvances(label->font());
-    const qreal measured = QFontMetricsF(label->font()).horizontalAdvance(text);
-    advances.check(text, measured);
-    m_fittedNumbers.insert(label, {measured, label->style(), &advances});
+        fitSingle(label);
 }

@@ -37,7 +37,7 @@ constexpr int BoldFontPixels = 12;
 // "MS Sans Serif" first; then a face with the widths of Arial, close to its
 // own, so that the designed layout holds (the package depends on Liberation
 // Sans); then the system's sans-serif, in which the labels are fitted to
-// their rows (see LabelRows).
+// their rows (see FittedLabels).
 const QStringList DesignedFamilies{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                                    QStringLiteral("Arial")};
 const QString DesignedSeparator = QStringLiteral(",");

@@ -1,5 +1,6 @@
 #include "ScreenCentring.h"
 
+#include "FramePlacement.h"
 #include "X11FrameExtents.h"
 
 #include <QCursor>
@@ -64,13 +65,17 @@ void ScreenCentring::centre()
         screen = m_window.screen();
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
     const QRect frame = frameGeometry();
-    const QPoint topLeft(available.x() + (available.width() - frame.width()) / 2,
-                         available.y() + (available.height() - frame.height()) / 2);
+    const QPoint topLeft = FrameTopLeft(frame.size(), screen->availableGeometry());
     const QPoint off = frame.topLeft() - topLeft;
-    if (std::abs(off.x()) > CentreTolerance || std::abs(off.y()) > CentreTolerance)
+    if (std::abs(off.x()) > CentreTolerance || std::abs(off.y()) > CentreTolerance) {
+        // Where Qt knows of no frame, it takes the window to be there
+        // already when its client area is (a window framed late at the
+        // screen's corner), and would ask for nothing.
+        if (m_window.pos() == topLeft)
+            m_window.move(topLeft + QPoint(1, 1));
         m_window.move(topLeft);
+    }
     m_clientPlaced = m_window.geometry().topLeft();
 }
 

@@ -8,7 +8,8 @@ class QWidget;
 class QWindow;
 
 // Centres a top-level widget on the screen it opens on, window frame
-// included, when it is first shown. Before the window manager has framed the
+// included, when it is first shown; a window larger than the screen keeps
+// its title bar and top-left corner on it (see FrameTopLeft). Before the window manager has framed the
 // window its frame is not known, so the position is put right once more as
 // the window is first exposed, and looked at again for a few seconds after,
 // since a window manager may frame it later (on a busy machine, or one that

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "CanvasLineMap.h"
 #include "DrawnArea.h"
 #include "TextPixelCache.h"
-
-#include "CanvasLineMap.h"
+#include "TextPlacement.h"
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -17,9 +16,6 @@
 #include <QRect>
 #include <QString>
 
-#include <array>
-#include <cstddef>
-#include <optional>
 
 // One text written on the canvas, as a text log keeps it: where it was asked
 // for, and the area its opaque background covered.
@@ -45,13 +41,14 @@ struct CanvasText {
 // - Ellipse: inscribed in the half-open box, filled and outlined.
 // - Polygon: filled with the brush and outlined with the pen (closed).
 // - TextOut: top-left corner at the point, in the current font and font
-//   colour, on an opaque background of the brush colour.
+//   colour, on an opaque background of the brush colour, kept clear of the
+//   lines drawn so far (see TextPlacer).
 // Nothing is anti-aliased at a device pixel ratio of 1.
 class SchemeCanvas {
 public:
-    static constexpr int TextGap = 1;
-    static constexpr int MaxTextShift = 3;
-    static constexpr int MinTextPixels = 8;
+    static constexpr int TextGap = TextPlacer::TextGap;
+    static constexpr int MaxTextShift = TextPlacer::MaxTextShift;
+    static constexpr int MinTextPixels = TextPlacer::MinTextPixels;
 
     explicit SchemeCanvas(QImage *image = nullptr);
     ~SchemeCanvas();
@@ -64,17 +61,17 @@ public:
     // Finishes pending drawing so that the image can be read or shown.
     void flush();
 
-    void setPenColor(QColor color) { m_penFill = Fill::of(color); }
+    void setPenColor(QColor color) { m_penColor = color; }
     void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
-    void setBrushColor(QColor color) { m_brushFill = Fill::of(color); }
+    void setBrushColor(QColor color) { m_brushColor = color; }
     void setFont(const QFont &font);
     void setFontColor(QColor color) { m_fontColor = color; }
     // Font size in points, at 96 logical pixels per inch (8 points: 11 pixels).
     void setFontSize(int points);
 
-    QColor penColor() const { return m_penFill.color; }
+    QColor penColor() const { return m_penColor; }
     int penWidth() const { return m_penWidth; }
-    QColor brushColor() const { return m_brushFill.color; }
+    QColor brushColor() const { return m_brushColor; }
     const QFont &font() const { return m_font; }
     QColor fontColor() const { return m_fontColor; }
 
@@ -104,111 +101,49 @@ public:
     void setCopiesTexts(bool copies)
     {
         m_copiesTexts = copies;
-        m_textMetrics.reset();
+        m_textFontReady = false;
     }
 
 private:
-    // A colour as fills write it: opaque colours straight into the pixels.
-    struct Fill {
-        QColor color;
-        quint32 pixel = 0; // the 32-bit value written for an opaque colour
-        bool opaque = false;
-        static Fill of(QColor color);
-    };
-
-    // Where a text goes: its left edge, the pixel size it is written in, the
-    // area of its background and the area its glyphs may cover.
-    struct TextPlacement {
-        int x = 0;
-        int pixelSize = 0;
-        QRect background;
-        QRect glyphArea;
-        bool atCorner = true;
-    };
-
+    // The painter over the image in device pixels (shapes) or in logical
+    // pixels (texts drawn directly).
     QPainter &devicePainter();
     QPainter &logicalPainter();
     int toDevice(int logical) const;
     // Device columns [first, last) of a stroke of the pen's width on `c`.
     void strokeSpan(int c, int &first, int &last) const;
-    void fillDevice(int x1, int y1, int x2, int y2, const Fill &fill);
-    // Whether the image's pixels can be written as 32-bit values: what a
-    // painter writes for opaque colours on these formats.
-    bool writesPixelsDirectly() const;
-    // The image's pixels for writing; ends the painter first if writing would
-    // detach the image from under it.
-    uchar *writablePixels();
-    void copyDevice(const QImage &source, int x, int y);
-    void drawTextDirectly(int x, int y, const QString &text, const TextPlacement &place);
+    void fillDevice(int x1, int y1, int x2, int y2, QColor color);
     // `markLines`: whether the stroke goes into the line map.
     void strokeLine(int x1, int y1, int x2, int y2, bool includeEnd, bool markLines);
-    // The font as text is drawn with, its metrics and the widths of the texts
-    // drawn so far, rebuilt when the font or the image changes.
-    void prepareTextFont();
-    const QFontMetrics &metricsAt(int pixelSize);
-    // The advance of the entry's `text` in the text font.
-    int textWidth(TextPixelCache::Entry &entry, const QString &text);
-    // The glyphs' rectangle of the entry's `text` in the text font, from its
-    // left edge on the baseline.
-    QRect textInk(TextPixelCache::Entry &entry, const QString &text);
-    TextPlacement placeText(int x, int y, const QString &text, TextPixelCache::Entry &entry);
-    // A text written lately at a corner, with its placement and pixels: the
-    // same text written there again in the same colours, font and lines is
-    // placed and drawn the same. Kept by corner, a few for each (the texts
-    // a corner shows in turn, in their colours), the one used longest ago
-    // making way.
-    struct RecentText {
-        int x = 0;
-        int y = 0;
-        quint64 fontRevision = 0; // 0: none yet
-        quint64 linesRevision = 0;
-        QString text;
-        QColor color;
-        QColor background;
-        TextPlacement place;
-        TextPixelCache::Pixels pixels;
-        quint64 used = 0;
-    };
-    static constexpr std::size_t RecentKinds = 32;
-    static constexpr std::size_t RecentWays = 4;
-    RecentText *recentText(int x, int y, const QString &text);
-    void keepRecentText(int x, int y, const QString &text, const TextPlacement &place,
-                        const TextPixelCache::Pixels &pixels);
-    std::size_t recentKind(int x, int y) const;
     // Marks a stroke of the pen's width over the centres (x1, y1)..(x2, y2).
     void markStroke(int x1, int y1, int x2, int y2);
 
+    // The font as text is drawn with, prepared when the font or the image
+    // changes.
+    void prepareTextFont();
+    // A text's pixels at device (x, y); rows that show them already are left
+    // as they are.
+    void copyText(const QImage &pixels, int x, int y);
+    void drawTextDirectly(QPoint corner, const QString &text, const TextPlacement &place);
+
     QImage *m_image = nullptr;
-    // Of the image, taken when it is set: whether opaque fills write its
-    // pixels directly (see writesPixelsDirectly), its size and row length.
-    bool m_directPixels = false;
-    QSize m_deviceSize;
-    qsizetype m_stride = 0;
     QPainter m_painter;
     bool m_logical = false;
     qreal m_scale = 1.0;
 
-    Fill m_penFill = Fill::of(Qt::black);
+    QColor m_penColor = Qt::black;
     int m_penWidth = 1;
-    Fill m_brushFill = Fill::of(Qt::white);
+    QColor m_brushColor = Qt::white;
     QFont m_font;
     QColor m_fontColor = Qt::black;
     QList<CanvasText> *m_textLog = nullptr;
     bool m_drawsTexts = true;
     CanvasLineMap m_lines;
 
-    QFont m_textFont;
-    int m_textPixels = 0;
-    std::optional<QFontMetrics> m_textMetrics;
-    int m_textAscent = 0; // of the text font
-    int m_textHeight = 0;
-    QHash<int, QFontMetrics> m_smallerMetrics;
+    TextPlacer m_placer;
+    bool m_textFontReady = false;
     bool m_painterHasTextFont = false;
-    bool m_integerScale = true;
     bool m_copiesTexts = true;
     TextPixelCache m_renderedTexts;
-    quint64 m_fontRevision = 0; // counts the text fonts prepared
-    std::array<RecentText, RecentKinds * RecentWays> m_recentTexts;
-    quint64 m_recentUses = 0;
     DrawnArea m_drawn; // device pixels
 };

@@ -70,16 +70,18 @@ void TextPixelCache::Generations<K, V>::clear()
     m_older.clear();
 }
 
-void TextPixelCache::reset(const QFont &font, qreal scale, int dotsPerMeterX, int dotsPerMeterY, bool keepPixels)
+void TextPixelCache::reset(const QFont &font, const QImage &image, bool keepPixels)
 {
     if (m_scratchPainter.isActive())
         m_scratchPainter.end();
     m_scratch = QImage();
     m_font = font;
-    m_scale = scale;
-    m_keepsPixels = keepPixels && scale >= 1.0 && scale == std::floor(scale);
-    m_dotsPerMeterX = dotsPerMeterX;
-    m_dotsPerMeterY = dotsPerMeterY;
+    m_scale = image.devicePixelRatio();
+    m_format = image.format();
+    const bool opaque32 = m_format == QImage::Format_RGB32 || m_format == QImage::Format_ARGB32_Premultiplied;
+    m_keepsPixels = keepPixels && opaque32 && m_scale >= 1.0 && m_scale == std::floor(m_scale);
+    m_dotsPerMeterX = image.dotsPerMeterX();
+    m_dotsPerMeterY = image.dotsPerMeterY();
     m_texts.clear();
 }
 
@@ -159,9 +161,9 @@ TextPixelCache::Shape TextPixelCache::draw(const QString &text, QColor color, QC
     const qsizetype stride = m_scratch.bytesPerLine();
     // Only the part used is cleared: the scratch is as wide as the widest
     // text so far, and nothing outside the part is read.
-    uchar *scratchRows = m_scratch.bits();
-    for (int y = 0; y < used.height(); ++y)
-        std::memset(scratchRows + y * stride, 0, static_cast<std::size_t>(used.width()) * sizeof(quint32));
+    m_scratchPainter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_scratchPainter.fillRect(QRect(QPoint(0, 0), logical), Qt::transparent);
+    m_scratchPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     QFont font = m_font;
     font.setPixelSize(placement.pixelSize);
@@ -188,7 +190,10 @@ TextPixelCache::Shape TextPixelCache::draw(const QString &text, QColor color, QC
         if (!clear)
             return shape; // a glyph reaches out of the background
     }
-    shape.pixels = m_scratch.copy(deviceBox);
+    // In the image's format, at one pixel per pixel: the canvas copies them
+    // one for one.
+    shape.pixels = m_scratch.copy(deviceBox).convertToFormat(m_format);
+    shape.pixels.setDevicePixelRatio(1.0);
 
     // Glyphs without anti-aliasing cover a pixel wholly or not at all.
     if (!(m_font.styleStrategy() & QFont::NoAntialias) || !isOpaque(color))

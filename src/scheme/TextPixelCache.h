@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextPlacement.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -10,7 +12,6 @@
 #include <QString>
 #include <QVarLengthArray>
 
-#include <optional>
 
 // Short texts drawn once and then copied as pixels. A text is drawn as the
 // canvas draws it at a placement (its background filled, its glyphs on it,
@@ -25,19 +26,10 @@
 // pixels instead of being drawn again.
 class TextPixelCache {
 public:
-    // Where a text goes, relative to the corner it is written at.
-    struct Placement {
-        int textX = 0;      // the text's left edge
-        int pixelSize = 0;  // the size it is written in
-        int ascent = 0;     // of the font at that size
-        QRect background;   // filled with the background colour
-        QRect glyphs;       // when clipped, the area the glyphs are kept to
-        bool clipped = false; // moved or cut to keep clear of a line
-        bool operator==(const Placement &) const = default;
-    };
+    using Placement = TextPlacement;
 
-    // Device pixels of the background, 32-bit premultiplied, or none if the
-    // text has to be drawn directly.
+    // Device pixels of the background, in the canvas image's format, or none
+    // if the text has to be drawn directly.
     using Pixels = QImage;
 
     // A text's first drawing at a placement, the one others are coloured from.
@@ -55,21 +47,21 @@ public:
         QRgba64 background;
         Pixels pixels;
     };
-    // What is known of one text: its advance and glyph rectangle in the
-    // font (worked out by the caller, kept here so that one look-up finds
-    // all of it) and its pixels as drawn so far.
+    // What is known of one text: its measures in the font (worked out by
+    // the text placer, kept here so that one look-up finds all of it) and its
+    // pixels as drawn so far.
     struct Entry {
-        std::optional<int> advance;
-        std::optional<QRect> ink;
+        TextMeasures measures;
         QVarLengthArray<Shape, 2> shapes;
         QVarLengthArray<Coloured, 2> coloured;
     };
 
     // Forgets every text; the next are drawn in `font` (the size of each
-    // placement applied) at `scale` device pixels per logical pixel, for an
-    // image of these dots per metre. Pixels are kept only if `keepPixels` and
-    // the scale is whole.
-    void reset(const QFont &font, qreal scale, int dotsPerMeterX, int dotsPerMeterY, bool keepPixels);
+    // placement applied) for `image`: at its device pixels per logical
+    // pixel and dots per metre, their pixels in its format. Pixels are kept
+    // only if `keepPixels`, the ratio is whole (elsewhere a text's pixels
+    // depend on where it lies) and the image holds opaque 32-bit pixels.
+    void reset(const QFont &font, const QImage &image, bool keepPixels);
 
     // The entry of `text`, made empty if the text is new. Valid until the
     // next call of entry().
@@ -103,6 +95,7 @@ private:
     bool m_keepsPixels = false;
     int m_dotsPerMeterX = 0;
     int m_dotsPerMeterY = 0;
+    QImage::Format m_format = QImage::Format_RGB32;
 
     Generations<QString, Entry> m_texts;
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QImage>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QProcessEnvironment>
 #include <QScreen>
 
@@ -223,8 +224,11 @@ void TestRealWindow::exposeRepaintsTheScheme()
     const QRect digit(1, 34, 7, 11);
     QVERIFY(countPixels(f.paintBox()->image(), digit, SchemePalette::DarkBlue) > 0);
 
+    const int digitPixels = countPixels(f.paintBox()->image(), digit, SchemePalette::DarkBlue);
+
     // Another window covers the scheme and goes away: the uncovered window
-    // is repainted and the input digits are gone.
+    // is repainted, and the repaint shows the last frame whole, its input
+    // digits included.
     QWidget cover;
     cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     cover.setGeometry(QRect(f.paintBox()->mapToGlobal(QPoint(-20, -20)), QSize(200, 120)));
@@ -232,8 +236,10 @@ void TestRealWindow::exposeRepaintsTheScheme()
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     QTest::qWait(50);
     QVERIFY(countPixels(f.paintBox()->image(), digit, SchemePalette::DarkBlue) > 0); // still on the canvas
+    QSignalSpy repaints(f.paintBox(), &SchemePaintBox::paint);
     cover.hide();
-    QTRY_COMPARE(countPixels(f.paintBox()->image(), digit, SchemePalette::DarkBlue), 0);
+    QTRY_VERIFY(repaints.count() > 0);
+    QCOMPARE(countPixels(f.paintBox()->image(), digit, SchemePalette::DarkBlue), digitPixels);
     QCOMPARE(f.simulation().State.Frames, 1);
 }
 

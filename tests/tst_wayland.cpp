@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QWindow>
 
 #include <functional>
@@ -460,14 +461,17 @@ void TestWayland::showingAgainRepaintsTheScheme()
     QVERIFY(digitPixelsOnScreen(screenWhen([&](const QImage &s) { return digitPixelsOnScreen(s, f) > 0; }), f) > 0);
 
     // Hidden and shown again, the window is mapped anew and asks for a
-    // repaint: the scheme is redrawn, without the frame's digits.
+    // repaint: the scheme is redrawn with the last frame whole, its digits
+    // included.
+    QSignalSpy repaints(f.paintBox(), &SchemePaintBox::paint);
     f.dialog->hide();
     QTRY_VERIFY(screenIsEmpty());
     f.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
-    QImage screen = screenWhen([&](const QImage &s) { return digitPixelsOnScreen(s, f) == 0; });
-    QCOMPARE(digitPixelsOnScreen(screen, f), 0);
-    QCOMPARE(countPixels(f.paintBox()->image(), FirstDigit, SchemePalette::DarkBlue), 0);
+    QTRY_VERIFY(repaints.count() > 0);
+    QImage screen = screenWhen([&](const QImage &s) { return digitPixelsOnScreen(s, f) > 0; });
+    QVERIFY(digitPixelsOnScreen(screen, f) > 0);
+    QVERIFY(countPixels(f.paintBox()->image(), FirstDigit, SchemePalette::DarkBlue) > 0);
     QCOMPARE(f.simulation().State.Frames, 1);
 }
 

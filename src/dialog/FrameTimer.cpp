@@ -40,6 +40,25 @@ void FrameTimer::setInterval(int32_t milliseconds)
     m_timer.start(milliseconds);
 }
 
+void FrameTimer::changeInterval(int32_t milliseconds)
+{
+    if (m_interval <= 0 || milliseconds <= 0) {
+        if (milliseconds <= 0)
+            setInterval(0);
+        return;
+    }
+    if (milliseconds == m_interval)
+        return;
+    // The deadline due follows the last one by the old pause.
+    m_deadline += std::chrono::milliseconds(milliseconds) - std::chrono::milliseconds(m_interval);
+    m_interval = milliseconds;
+    const Clock::time_point now = Clock::now();
+    if (m_deadline < now)
+        m_deadline = now;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now);
+    m_timer.start(std::max(wait, std::chrono::milliseconds(0)));
+}
+
 void FrameTimer::scheduleNextTick()
 {
     if (m_interval <= 0)

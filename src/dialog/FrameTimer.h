@@ -30,6 +30,11 @@ public:
     FrameTimer &operator=(const FrameTimer &) = delete;
 
     void setInterval(int32_t milliseconds);
+    // A new pause for an armed timer, from the next tick on: that tick is due
+    // the new pause after the one before it (at once, if that has passed),
+    // and the ticks keep to the new grid. A timer that is disarmed stays so;
+    // 0 disarms it.
+    void changeInterval(int32_t milliseconds);
     int32_t interval() const { return m_interval; }
     bool isArmed() const { return m_interval > 0; }
 

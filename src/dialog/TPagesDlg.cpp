@@ -6,7 +6,10 @@
 #include "historypage/HistoryPage.h"
 
 #include "numbertext/NumberFormat.h"
+#include "scheme/FrameDisplay.h"
 #include "scheme/SchemeDescription.h"
+#include "scheme/SchemePalette.h"
+#include "simulation/PauseSteps.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <functional>
 #include <initializer_list>
 
 namespace {
@@ -79,23 +83,41 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     localizeDesignedNumbers();
     localizeRangeTips();
     fitLabelsInRows();
-    for (QLabel *label : findChildren<QLabel *>())
-        m_fittedLabels.adopt(label);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        // The past frame's mark wraps within its room.
+        if (label != ui->PastFrameText)
+            m_fittedLabels.adopt(label);
+    }
     new ScreenCentring(*this);
     addPageKeys();
 
-    ui->PaintBox1->setDescriber([this] { return DescribeScheme(m_simulation.State, decimalSeparator()); });
+    ui->PaintBox1->setDescriber([this] {
+        if (m_shownFrame && m_shownFrame->isPast())
+            return DescribeScheme(m_shownFrame->pastState(), decimalSeparator());
+        return DescribeScheme(m_simulation.State, decimalSeparator());
+    });
 
     m_recorder.setChanged([this] {
         if (m_historyPage)
             m_historyPage->framesRecorded();
+        // A run's first frame gives Back a frame to go to.
+        if (!ui->BackBtn->isEnabled())
+            updateRunButtons();
     });
     m_framePresenter = std::make_unique<FramePresenter>(
         FramePresenter::Readouts{ui->Label16, ui->Label12, ui->Label14}, m_fittedLabels, *ui->PaintBox1, m_scheme,
         m_beeper, decimalSeparator(), &m_recorder);
     RunControlPanel &panel = *this;
     m_runControl = std::make_unique<RunControl>(m_simulation, panel, *m_framePresenter);
+    m_shownFrame = std::make_unique<ShownFrame>(
+        m_history, m_simulation.Parameters, m_scheme, *ui->PaintBox1, m_fittedLabels,
+        ShownFrame::Controls{ui->Label16, ui->Label12, ui->Label14, ui->PastFrameText}, decimalSeparator());
+    QPalette markPalette = ui->PastFrameText->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        markPalette.setColor(group, QPalette::WindowText, QColor(SchemePalette::Red));
+    ui->PastFrameText->setPalette(markPalette);
     addHistoryPage();
+    addRunKeys();
     connectHandlers();
 }
 
@@ -116,9 +138,17 @@ void TPagesDlg::buildHistoryPage()
 {
     auto *layout = new QVBoxLayout(TabSheet3);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_historyPage = new HistoryPage(m_history, [this] { return ui->PaintBox1->image(); }, TabSheet3);
+    m_historyPage = new HistoryPage(
+        m_history, [this] { return schemePicture(m_historyPage ? m_historyPage->chosenFrame() : 0); }, TabSheet3);
     layout->addWidget(m_historyPage);
     connect(m_historyPage, &HistoryPage::replayRequested, this, &TPagesDlg::ReplayBtnClick);
+    connect(m_historyPage, &HistoryPage::slowerRequested, this, &TPagesDlg::SlowerBtnClick);
+    connect(m_historyPage, &HistoryPage::fasterRequested, this, &TPagesDlg::FasterBtnClick);
+    connect(m_historyPage, &HistoryPage::frameChosen, this,
+            [this](qint64 frame) { guarded([this, frame] { frameChosenOnChart(frame); }); });
+    if (m_shownFrame->isPast())
+        m_historyPage->choose(m_shownFrame->pastFrame());
+    updateRunButtons();
 }
 
 TPagesDlg::~TPagesDlg()
@@ -243,6 +273,43 @@ void TPagesDlg::addPageKeys()
     }
 }
 
+void TPagesDlg::addRunKeys()
+{
+    // Keys that no control uses, from every control: Space keeps pressing
+    // the focused button.
+    for (const QKeySequence &sequence : {QKeySequence(Qt::CTRL | Qt::Key_Space), QKeySequence(Qt::Key_Pause),
+                                         QKeySequence(Qt::Key_MediaTogglePlayPause)}) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, &TPagesDlg::PauseBtnClick);
+    }
+    // The frame keys only while the "Demonstration" page is in front: on the
+    // other pages the sliders and the chart take the arrows themselves.
+    const QList<QPair<QKeySequence, std::function<void()>>> frameKeys{
+        {QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { BackBtnClick(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { ForwardBtnClick(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home),
+         [this] {
+             if (!m_runControl->IsRunning())
+                 guarded([this] { showFrame(m_history.Frames().FirstFrame()); });
+         }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { guarded([this] { showFrame(0); }); }},
+    };
+    for (const auto &[sequence, action] : frameKeys) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+        m_frameKeys.append(shortcut);
+    }
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TPagesDlg::enableFrameKeys);
+    enableFrameKeys();
+}
+
+void TPagesDlg::enableFrameKeys()
+{
+    const bool demonstration = ui->PageControl1->currentWidget() == ui->TabSheet2;
+    for (QShortcut *shortcut : m_frameKeys)
+        shortcut->setEnabled(demonstration);
+}
+
 void TPagesDlg::switchPage(int direction)
 {
     QTabWidget &pages = *ui->PageControl1;
@@ -272,6 +339,9 @@ void TPagesDlg::connectHandlers()
     connect(ui->TrackBar2, &QSlider::valueChanged, this, &TPagesDlg::TrackBar2Change);
     connect(ui->OKBtn, &QPushButton::clicked, this, &TPagesDlg::OKBtnClick);
     connect(ui->Button1, &QPushButton::clicked, this, &TPagesDlg::Button1Click);
+    connect(ui->PauseBtn, &QPushButton::clicked, this, &TPagesDlg::PauseBtnClick);
+    connect(ui->BackBtn, &QPushButton::clicked, this, &TPagesDlg::BackBtnClick);
+    connect(ui->ForwardBtn, &QPushButton::clicked, this, &TPagesDlg::ForwardBtnClick);
     connect(Timer1, &QTimer::timeout, this, &TPagesDlg::Timer1Timer);
     connect(ui->PaintBox1, &SchemePaintBox::paint, this, &TPagesDlg::PaintBox1Paint);
 }
@@ -391,6 +461,15 @@ void TPagesDlg::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Home and End that no control took: the first and the newest frame on
+    // the "Demonstration" page.
+    if (ui->PageControl1->currentWidget() == ui->TabSheet2 && event->modifiers() == Qt::NoModifier
+        && (event->key() == Qt::Key_End || (event->key() == Qt::Key_Home && !m_runControl->IsRunning()))) {
+        const int64_t frame = event->key() == Qt::Key_End ? 0 : m_history.Frames().FirstFrame();
+        guarded([this, frame] { showFrame(frame); });
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -405,12 +484,113 @@ void TPagesDlg::OKBtnClick()
 
 void TPagesDlg::performRunStop()
 {
-    guarded([this] { m_runControl->RunStop(); });
+    guarded([this] {
+        leavePastFrame();
+        m_runControl->RunStop();
+    });
+    updateRunButtons();
 }
 
 void TPagesDlg::Button1Click()
 {
-    guarded([this] { m_runControl->Step(); });
+    guarded([this] {
+        leavePastFrame();
+        m_runControl->Step();
+    });
+    updateRunButtons();
+}
+
+void TPagesDlg::PauseBtnClick()
+{
+    guarded([this] {
+        if (m_runControl->IsRunning()) {
+            m_runControl->PauseResume();
+            // A frame chosen on the chart while the run went is shown now.
+            if (m_historyPage && m_historyPage->chosenFrame() != 0)
+                showFrame(m_historyPage->chosenFrame());
+        } else if (m_runControl->CanResume()) {
+            leavePastFrame();
+            m_runControl->PauseResume();
+        }
+    });
+    updateRunButtons();
+}
+
+void TPagesDlg::BackBtnClick()
+{
+    guarded([this] {
+        const int64_t shown = m_shownFrame->frame();
+        if (shown == 0 || shown <= m_history.Frames().FirstFrame())
+            return;
+        if (m_runControl->IsRunning())
+            m_runControl->PauseResume();
+        showFrame(shown - 1);
+    });
+    updateRunButtons();
+}
+
+void TPagesDlg::ForwardBtnClick()
+{
+    guarded([this] {
+        if (m_shownFrame->isPast())
+            showFrame(m_shownFrame->pastFrame() + 1);
+    });
+}
+
+void TPagesDlg::SlowerBtnClick()
+{
+    guarded([this] { m_runControl->SetPause(SlowerPause(m_simulation.Parameters.PauseMs)); });
+    updateRunButtons();
+}
+
+void TPagesDlg::FasterBtnClick()
+{
+    guarded([this] { m_runControl->SetPause(FasterPause(m_simulation.Parameters.PauseMs)); });
+    updateRunButtons();
+}
+
+void TPagesDlg::showFrame(int64_t frame)
+{
+    const FrameHistory &frames = m_history.Frames();
+    if (frame == 0 || frames.Empty() || frame >= frames.LastFrame())
+        m_shownFrame->showNewest();
+    else
+        m_shownFrame->show(frame);
+    if (m_historyPage)
+        m_historyPage->choose(m_shownFrame->pastFrame());
+    updateRunButtons();
+}
+
+void TPagesDlg::leavePastFrame()
+{
+    if (m_shownFrame->isPast())
+        showFrame(0);
+}
+
+void TPagesDlg::frameChosenOnChart(int64_t frame)
+{
+    // While the run goes, the chart explains a frame and the scheme goes on.
+    if (m_runControl->IsRunning())
+        return;
+    if (frame == 0)
+        m_shownFrame->showNewest();
+    else
+        m_shownFrame->show(frame);
+    updateRunButtons();
+}
+
+void TPagesDlg::updateRunButtons()
+{
+    const bool running = m_runControl->IsRunning();
+    const bool canResume = m_runControl->CanResume();
+    ui->PauseBtn->setText(running || !canResume ? QStringLiteral("Pause") : QStringLiteral("Resume"));
+    ui->PauseBtn->setEnabled(running || canResume);
+    const FrameHistory &frames = m_history.Frames();
+    const bool hasFrames = !frames.Empty() && m_history.RunNumber() == m_simulation.RunNumber();
+    ui->BackBtn->setEnabled(hasFrames && m_shownFrame->frame() > frames.FirstFrame());
+    ui->ForwardBtn->setEnabled(m_shownFrame->isPast());
+    if (m_historyPage)
+        m_historyPage->showPause(m_simulation.State.Neuron ? m_simulation.Parameters.PauseMs : 0);
 }
 
 void TPagesDlg::Timer1Timer()
@@ -430,14 +610,54 @@ void TPagesDlg::ReplayBtnClick()
 void TPagesDlg::performReplay()
 {
     guarded([this] {
+        leavePastFrame();
         if (m_history.HasRun() && m_history.Origin().SeedKnown)
             m_runControl->Replay(m_history.Origin());
     });
+    updateRunButtons();
 }
 
 void TPagesDlg::PaintBox1Paint()
 {
-    guarded([this] { DrawScheme(); });
+    guarded([this] {
+        if (m_shownFrame->drawPast()) {
+            ui->PaintBox1->update();
+            return;
+        }
+        DrawScheme();
+        drawLastFrame();
+    });
+}
+
+void TPagesDlg::drawLastFrame()
+{
+    // A repaint shows the last frame whole, its input digits included.
+    const SimState &state = m_simulation.State;
+    if (!state.Neuron || m_history.Frames().Empty() || m_history.RunNumber() != m_simulation.RunNumber())
+        return;
+    SchemePaintBox &box = *ui->PaintBox1;
+    DrawFrameSw(box.canvas(), m_scheme.Layout(), state);
+    DrawFrameStep(box.canvas(), m_scheme.Layout(), m_scheme.InputY(), state, box.palette().color(QPalette::Button));
+    box.update();
+}
+
+QImage TPagesDlg::schemePicture(int64_t frame)
+{
+    if (frame != 0) {
+        if (QImage picture = m_shownFrame->pictureOf(frame); !picture.isNull())
+            return picture;
+    }
+    SchemePaintBox &box = *ui->PaintBox1;
+    // The scheme as the screen shows it, unless a repaint is due that has
+    // not come yet (the page is not in front): then as that repaint will.
+    if (!box.platformPaintDue())
+        return box.image();
+    if (!m_shownFrame->isPast() && m_simulation.State.Neuron && !m_history.Frames().Empty()
+        && m_history.RunNumber() == m_simulation.RunNumber())
+        return m_shownFrame->pictureOf(m_history.Frames().LastFrame());
+    if (m_shownFrame->isPast())
+        return m_shownFrame->pictureOf(m_shownFrame->pastFrame());
+    return box.image();
 }
 
 void TPagesDlg::DrawScheme()
@@ -483,6 +703,21 @@ QString TPagesDlg::decimalSeparator() const
 void TPagesDlg::setTimerInterval(int32_t milliseconds)
 {
     m_frameTimer.setInterval(milliseconds);
+}
+
+int32_t TPagesDlg::timerInterval() const
+{
+    return m_frameTimer.interval();
+}
+
+void TPagesDlg::changeTimerInterval(int32_t milliseconds)
+{
+    m_frameTimer.changeInterval(milliseconds);
+}
+
+void TPagesDlg::setPauseText(const QString &text)
+{
+    ui->Edit4->setText(text);
 }
 
 void TPagesDlg::showDataMismatch()

@@ -5,6 +5,7 @@
 #include "FramePresenter.h"
 #include "FrameTimer.h"
 #include "history/HistoryRecorder.h"
+#include "ShownFrame.h"
 
 #include "scheme/Beeper.h"
 #include "scheme/Scheme.h"
@@ -14,6 +15,8 @@
 #include "simulation/TimeOfDayClock.h"
 
 #include <QDialog>
+#include <QImage>
+#include <QList>
 #include <QPointer>
 
 #include <exception>
@@ -22,6 +25,7 @@
 class HistoryPage;
 class QLabel;
 class QMessageBox;
+class QShortcut;
 class QTimer;
 class QWindow;
 
@@ -48,6 +52,8 @@ public:
     const RunHistory &history() const { return m_history; }
     // The "History" page, once it has been shown.
     HistoryPage *historyPage() const { return m_historyPage; }
+    // Which frame the "Demonstration" page shows.
+    const ShownFrame &shownFrame() const { return *m_shownFrame; }
 
 public slots:
     void ScrollBar1Change();
@@ -67,6 +73,15 @@ public slots:
     void DrawScheme() override;
     // "Replay" on the History page: the run shown there, again.
     void ReplayBtnClick();
+    // "Pause"/"Resume" (also Ctrl+Space and the Pause key).
+    void PauseBtnClick();
+    // The frame before or after the one shown (Ctrl+Left, Ctrl+Right); back
+    // from the newest frame pauses a running demonstration.
+    void BackBtnClick();
+    void ForwardBtnClick();
+    // "Slower" and "Faster" on the History page.
+    void SlowerBtnClick();
+    void FasterBtnClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,7 +95,27 @@ private:
     void enableStep() override;
     ParameterTexts parameterTexts() const override;
     void setTimerInterval(int32_t milliseconds) override;
+    int32_t timerInterval() const override;
+    void changeTimerInterval(int32_t milliseconds) override;
+    void setPauseText(const QString &text) override;
     void showDataMismatch() override;
+
+    // Shows frame `frame` of the run on the "Demonstration" page, and the
+    // History page explains it; the newest (or 0) follows the frames again.
+    void showFrame(int64_t frame);
+    // Back to the newest frame before the run goes on.
+    void leavePastFrame();
+    // The frame chosen on the History page's chart, while nothing runs.
+    void frameChosenOnChart(int64_t frame);
+    // The scheme at `frame` (0: the newest) for the History page's picture.
+    QImage schemePicture(int64_t frame);
+    // The last frame over a platform paint's redraw, when the run has one.
+    void drawLastFrame();
+    // The pause, resume, frame and speed controls, after the run changed.
+    void updateRunButtons();
+    void addRunKeys();
+    // The frame keys of the "Demonstration" page while it is in front.
+    void enableFrameKeys();
 
     // OKBtnClick's queued call: RunControl::RunStop, guarded.
     void performRunStop();
@@ -124,6 +159,8 @@ private:
     HistoryRecorder m_recorder;
     std::unique_ptr<FramePresenter> m_framePresenter;
     std::unique_ptr<RunControl> m_runControl;
+    std::unique_ptr<ShownFrame> m_shownFrame;
+    QList<QShortcut *> m_frameKeys;
     QWidget *TabSheet3 = nullptr;
     HistoryPage *m_historyPage = nullptr; // a child of TabSheet3
     QPointer<QMessageBox> m_dataMismatchBox;

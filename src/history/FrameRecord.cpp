@@ -1,7 +1,10 @@
 #include "FrameRecord.h"
 
 #include "simulation/SimState.h"
+#include "simulation/SimulationParameters.h"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 FrameRecord FrameRecord::FromState(const SimState &state)
@@ -38,4 +41,30 @@ FrameRecord FrameRecord::FromState(const SimState &state)
     record.Ones = static_cast<uint8_t>(state.Ones);
     record.Flags = flags;
     return record;
+}
+
+SimState FrameRecord::ToState(const SimulationParameters &parameters, int32_t frames) const
+{
+    SimState state;
+    auto neuron =
+        std::make_unique<SimpleNeuron>(parameters.InputCount, parameters.M, parameters.L, parameters.RMin, parameters.RMax);
+    neuron->B = has(B);
+    neuron->Trained = has(Trained);
+    neuron->C = has(C);
+    neuron->Swf = has(Swf);
+    neuron->Ob = has(Ob);
+    neuron->N = N;
+    neuron->Z = Z;
+    neuron->R = R;
+    state.Neuron = std::move(neuron);
+
+    const int32_t n = std::min(parameters.InputCount, MaxInputs);
+    state.Inputs = OneBasedIntArray(n);
+    for (int32_t i = 1; i <= n; ++i)
+        state.Inputs[i] = input(i);
+    state.Ones = Ones;
+    state.Sw = has(Sw);
+    state.Ob = has(Ob) ? 1 : 0;
+    state.Frames = frames;
+    return state;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct SimState;
+struct SimulationParameters;
 
 // One frame as the history keeps it, in 16 bytes: the inputs as a bit mask,
 // the threshold the step used, the counters after the step and the signals.
@@ -34,6 +35,12 @@ struct FrameRecord {
     // std::out_of_range for more than MaxInputs inputs, std::logic_error
     // without a neuron.
     static FrameRecord FromState(const SimState &state);
+    // The state that the frame was recorded from, as far as a display reads
+    // it: the inputs with their count, Sw and Ob, and a neuron of the run's
+    // `parameters` with the step's B, C, Swf, Trained, N, Z and R (Ob
+    // included). `frames` is the frame counter. FromState gives this record
+    // back.
+    SimState ToState(const SimulationParameters &parameters, int32_t frames) const;
 
     bool operator==(const FrameRecord &) const = default;
 };

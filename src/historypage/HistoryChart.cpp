@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QVector>
 #include <QWheelEvent>
 
@@ -30,6 +31,10 @@ constexpr int ValueInset = 2;
 constexpr int ChartFontPixels = 10;
 constexpr int LegendSampleWidth = 10;
 constexpr int LegendSpacing = 6;
+// Where the legend starts when it does not fit above the R panel alone, and
+// how small its font may get.
+constexpr int LegendLeftEdge = 1;
+constexpr int SmallestLegendFontPixels = 7;
 // A mark of a firing is this tall, one of a frame without a firing a line.
 constexpr int FiredMarkHeight = 3;
 // Frames get a gap between them from this width on.
@@ -187,52 +192,82 @@ void HistoryChart::drawBackground(QPainter &painter) const
     label(sw, QStringLiteral("Sw"), text, Qt::AlignVCenter);
     label(ob, QStringLiteral("Ob"), text, Qt::AlignVCenter);
 
-    int x = threshold.left();
+    // The legend at its own size where it fits above the R panel; in a
+    // narrower chart it starts at the left edge, its items move closer
+    // together and its font gets smaller, so that every item is shown.
     const int middle = LegendHeight / 2;
+    const QStringList captions{QStringLiteral("R"),     QStringLiteral("a/n fired"), QStringLiteral("not"),
+                               QStringLiteral("R_max"), QStringLiteral("R_min"),     QStringLiteral("trained")};
+    QFont legendFont = font();
+    int x = threshold.left();
+    int spacing = LegendSpacing;
+    auto legendWidth = [&captions](const QFontMetrics &m, int gap) {
+        int width = gap * (static_cast<int>(captions.size()) - 1);
+        for (const QString &caption : captions)
+            width += LegendSampleWidth + 2 + m.horizontalAdvance(caption);
+        return width;
+    };
+    [&] {
+        for (int pixels = ChartFontPixels; pixels >= SmallestLegendFontPixels; --pixels) {
+            legendFont.setPixelSize(pixels);
+            const QFontMetrics m(legendFont);
+            for (const int start : {threshold.left(), LegendLeftEdge}) {
+                for (const int gap : {LegendSpacing, LegendSpacing / 2, 2}) {
+                    if (start + legendWidth(m, gap) <= threshold.right()) {
+                        x = start;
+                        spacing = gap;
+                        return;
+                    }
+                }
+            }
+        }
+        x = LegendLeftEdge;
+        spacing = 2;
+    }();
+    painter.setFont(legendFont);
+    const QFontMetrics legendMetrics(legendFont);
     auto item = [&](auto &&drawSample, const QString &caption) {
-        const int width = LegendSampleWidth + 2 + metrics.horizontalAdvance(caption);
-        if (x + width > threshold.right())
-            return;
         drawSample(x);
         painter.setPen(text);
-        painter.drawText(QPoint(x + LegendSampleWidth + 2, middle + metrics.ascent() / 2 - 1), caption);
-        x += width + LegendSpacing;
+        painter.drawText(QPoint(x + LegendSampleWidth + 2, middle + legendMetrics.ascent() / 2 - 1), caption);
+        x += LegendSampleWidth + 2 + legendMetrics.horizontalAdvance(caption) + spacing;
     };
     item(
         [&](int x0) {
             painter.setPen(Rgb(SchemePalette::Black));
             painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
         },
-        QStringLiteral("R"));
+        captions[0]);
     item(
         [&](int x0) {
             painter.fillRect(QRect(x0 + 2, middle - 1, LegendSampleWidth - 4, FiredMarkHeight),
                              Rgb(SchemePalette::Red));
         },
-        QStringLiteral("a/n fired"));
+        captions[1]);
     item(
         [&](int x0) {
             painter.fillRect(QRect(x0 + 2, middle, LegendSampleWidth - 4, 1), Rgb(SchemePalette::DarkBlue));
         },
-        QStringLiteral("not"));
+        captions[2]);
     item(
         [&](int x0) {
             painter.setPen(QPen(GuideColor, 1, Qt::DashLine));
             painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
         },
-        QStringLiteral("R_max"));
+        captions[3]);
     item(
         [&](int x0) {
             painter.setPen(QPen(GuideColor, 1, Qt::DotLine));
             painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
         },
-        QStringLiteral("R_min"));
+        captions[4]);
     item(
         [&](int x0) {
             painter.setPen(Rgb(SchemePalette::DimGreen));
             painter.drawLine(x0 + LegendSampleWidth / 2, 2, x0 + LegendSampleWidth / 2, LegendHeight - 3);
         },
-        QStringLiteral("trained"));
+        captions[5]);
+    painter.setFont(font());
 }
 
 void HistoryChart::paintEvent(QPaintEvent *)

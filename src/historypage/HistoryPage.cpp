@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,7 +62,10 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
       m_dropped(new QLabel(this)),
       m_replay(new QPushButton(QStringLiteral("Replay"), this)),
       m_save(new QPushButton(QStringLiteral("Save…"), this)),
-      m_savePicture(new QPushButton(QStringLiteral("Save picture…"), this))
+      m_savePicture(new QPushButton(QStringLiteral("Save picture…"), this)),
+      m_slower(new QToolButton(this)),
+      m_faster(new QToolButton(this)),
+      m_pauseText(new QLabel(this))
 {
     setObjectName(QStringLiteral("HistoryPage"));
     setAccessibleName(QStringLiteral("History of the run"));
@@ -80,6 +85,22 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     m_replay->setToolTip(QStringLiteral("Runs this run again from the same seed and parameters, frame for frame"));
     m_save->setToolTip(QStringLiteral("Saves the run's frames as a CSV file"));
     m_savePicture->setToolTip(QStringLiteral("Saves the scheme and the chart as a PNG picture"));
+    m_slower->setText(QStringLiteral("Slower"));
+    m_faster->setText(QStringLiteral("Faster"));
+    m_slower->setObjectName(QStringLiteral("SlowerBtn"));
+    m_slower->setToolTip(QStringLiteral("A longer pause between frames, from the next frame on"));
+    m_faster->setObjectName(QStringLiteral("FasterBtn"));
+    m_faster->setToolTip(QStringLiteral("A shorter pause between frames, from the next frame on"));
+    m_pauseText->setObjectName(QStringLiteral("PauseText"));
+    m_pauseText->setAccessibleName(QStringLiteral("Pause between frames"));
+    m_pauseText->setAlignment(Qt::AlignCenter);
+    m_pauseText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QToolButton *button : {m_slower, m_faster}) {
+        button->setEnabled(false);
+        // They share the column that the buttons above it make.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    showPause(0);
 
     m_dropped->setWordWrap(true);
     m_dropped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -90,6 +111,12 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     side->addWidget(m_replay);
     side->addWidget(m_save);
     side->addWidget(m_savePicture);
+    auto *speed = new QHBoxLayout;
+    speed->setSpacing(PageSpacing);
+    speed->addWidget(m_slower);
+    speed->addWidget(m_faster);
+    side->addLayout(speed);
+    side->addWidget(m_pauseText);
     side->addWidget(m_dropped, 1);
 
     auto *grid = m_grid = new QGridLayout(this);
@@ -106,6 +133,8 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     setTabOrder(m_scrollBar, m_replay);
     setTabOrder(m_replay, m_save);
     setTabOrder(m_save, m_savePicture);
+    setTabOrder(m_savePicture, m_slower);
+    setTabOrder(m_slower, m_faster);
 
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refresh(false); });
@@ -114,7 +143,13 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     connect(m_chart, &HistoryChart::viewChanged, this, [this] {
         syncScrollBar();
         showExplanation();
+        if (const int64_t chosen = chosenFrame(); chosen != m_chosen) {
+            m_chosen = chosen;
+            emit frameChosen(chosen);
+        }
     });
+    connect(m_slower, &QToolButton::clicked, this, &HistoryPage::slowerRequested);
+    connect(m_faster, &QToolButton::clicked, this, &HistoryPage::fasterRequested);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HistoryPage::scrolledByUser);
     connect(m_replay, &QPushButton::clicked, this, &HistoryPage::replayRequested);
     connect(m_save, &QPushButton::clicked, this, &HistoryPage::chooseCsvFile);
@@ -183,6 +218,7 @@ void HistoryPage::refresh(bool everything)
     m_refreshTimer.stop();
     m_refreshed.start();
     m_chart->refresh();
+    m_chosen = chosenFrame();
     if (everything || !m_scrollBarSynced.isValid() || m_scrollBarSynced.hasExpired(ScrollBarIntervalMs))
         syncScrollBar();
     else if (!m_scrollBarTimer.isActive())
@@ -202,6 +238,31 @@ void HistoryPage::refresh(bool everything)
                                                   .arg(frames.Dropped())
                                                   .arg(frames.Count())
                                             : QString());
+}
+
+int64_t HistoryPage::chosenFrame() const
+{
+    const HistoryView &view = m_chart->view();
+    return view.HasSelection() ? view.Explained() : 0;
+}
+
+void HistoryPage::choose(int64_t frame)
+{
+    m_chart->refresh();
+    HistoryView &view = m_chart->view();
+    view.Select(frame == 0 ? view.Last() : frame);
+    m_chosen = chosenFrame();
+    m_chart->update();
+    syncScrollBar();
+    showExplanation();
+}
+
+void HistoryPage::showPause(int32_t pauseMs)
+{
+    m_slower->setEnabled(pauseMs > 0);
+    m_faster->setEnabled(pauseMs > 1);
+    m_pauseText->setText(pauseMs > 0 ? QStringLiteral("Pause: %1 ms").arg(pauseMs)
+                                     : QStringLiteral("Pause: Step only"));
 }
 
 void HistoryPage::syncScrollBar()

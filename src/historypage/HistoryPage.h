@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class HistoryChart;
@@ -14,6 +15,7 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QToolButton;
 class QVBoxLayout;
 class RunHistory;
 class WrappedText;
@@ -47,12 +49,25 @@ public:
     // The scheme above the chart, at the screen's pixel density.
     QImage picture() const;
 
+    // The frame chosen on the chart, 0 while it follows the newest.
+    int64_t chosenFrame() const;
+    // Chooses `frame` on the chart (0: the newest, followed again), without
+    // frameChosen().
+    void choose(int64_t frame);
+    // The run's pause between frames, which Slower and Faster change (0:
+    // timed frames are off, and the speed cannot change).
+    void showPause(int32_t pauseMs);
+
     HistoryChart *chart() const { return m_chart; }
     // The message box of the last failed save, while it is open.
     QMessageBox *saveFailedBox() const { return m_saveFailedBox; }
 
 signals:
     void replayRequested();
+    void slowerRequested();
+    void fasterRequested();
+    // The user chose a frame on the chart (0: the newest again).
+    void frameChosen(qint64 frame);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,6 +98,10 @@ private:
     QPushButton *m_savePicture;
     QGridLayout *m_grid;
     QVBoxLayout *m_side;
+    QToolButton *m_slower;
+    QToolButton *m_faster;
+    QLabel *m_pauseText;
+    int64_t m_chosen = 0;
     QTimer m_refreshTimer;
     QElapsedTimer m_refreshed;
     QTimer m_scrollBarTimer;

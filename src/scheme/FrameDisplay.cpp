@@ -1,6 +1,7 @@
 #include "FrameDisplay.h"
 
 #include "CounterCellFill.h"
+#include "Scheme.h"
 #include "SchemeCanvas.h"
 #include "SchemeLayout.h"
 #include "SchemePalette.h"
@@ -60,4 +61,11 @@ void DrawFrameStep(SchemeCanvas &c, const SchemeLayout &s, const OneBasedIntArra
     c.TextOut(s.zText(), QStringLiteral("Z=") + QString::number(neuron.Z));
 
     signalText(c, s.swfText(), neuron.Swf, QStringLiteral("Swf=1"), QStringLiteral("Swf=0"));
+}
+
+void DrawWholeFrame(SchemeCanvas &c, Scheme &scheme, int width, int height, const SimState &state, QColor buttonFace)
+{
+    scheme.drawWholeFor(state, c, width, height, buttonFace);
+    DrawFrameSw(c, scheme.Layout(), state);
+    DrawFrameStep(c, scheme.Layout(), scheme.InputY(), state, buttonFace);
 }

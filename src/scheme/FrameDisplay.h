@@ -3,6 +3,7 @@
 #include <QColor>
 
 class OneBasedIntArray;
+class Scheme;
 class SchemeCanvas;
 struct SchemeLayout;
 struct SimState;
@@ -19,3 +20,11 @@ void DrawFrameSw(SchemeCanvas &canvas, const SchemeLayout &layout, const SimStat
 // is `buttonFace` again after a cell is lit.
 void DrawFrameStep(SchemeCanvas &canvas, const SchemeLayout &layout, const OneBasedIntArray &inputY,
                    const SimState &state, QColor buttonFace);
+
+// The whole scheme as a run's canvas showed it right after the frame that
+// `state` holds (a frame recorded earlier, see FrameRecord::ToState): the
+// full redraw for that state, without a sound, then the frame's update over
+// it. The counter cells that the run's frames lit follow from N and Z, so
+// they are those of the redraw.
+void DrawWholeFrame(SchemeCanvas &canvas, Scheme &scheme, int width, int height, const SimState &state,
+                    QColor buttonFace);

@@ -36,6 +36,16 @@ Scheme::Scheme(const SimulationParameters &parameters, const SimState &state, Be
 
 void Scheme::drawWhole(SchemeCanvas &c, int width, int height, QColor buttonFace)
 {
+    draw(m_state, true, c, width, height, buttonFace);
+}
+
+void Scheme::drawWholeFor(const SimState &shown, SchemeCanvas &c, int width, int height, QColor buttonFace)
+{
+    draw(shown, false, c, width, height, buttonFace);
+}
+
+void Scheme::draw(const SimState &state, bool beeps, SchemeCanvas &c, int width, int height, QColor buttonFace)
+{
     using namespace SchemePalette;
 
     const int32_t n = m_parameters.InputCount;
@@ -121,34 +131,34 @@ void Scheme::drawWhole(SchemeCanvas &c, int width, int height, QColor buttonFace
 
     c.setFontSize(SchemeFontPoints);
     c.setBrushColor(buttonFace);
-    drawStatusTexts(c);
-    drawCounterCells(c);
+    drawStatusTexts(state, beeps, c);
+    drawCounterCells(state, c);
     c.setBrushColor(buttonFace);
 }
 
-void Scheme::drawStatusTexts(SchemeCanvas &c)
+void Scheme::drawStatusTexts(const SimState &state, bool beeps, SchemeCanvas &c)
 {
     // Without a neuron every signal and count reads 0, whatever the state.
     const SchemeLayout &s = m_layout;
-    const SimpleNeuron *neuron = m_state.Neuron.get();
-    const bool ob = neuron && m_state.Ob == 1;
-    const bool sw = neuron && m_state.Sw;
+    const SimpleNeuron *neuron = state.Neuron.get();
+    const bool ob = neuron && state.Ob == 1;
+    const bool sw = neuron && state.Sw;
     const QPoint cAt = neuron ? s.cText() + SchemeLayout::RedrawNeuronCOffset : s.cText();
     c.TextOut(s.bText(), neuron && neuron->B ? QStringLiteral("b=1") : QStringLiteral("b=0"));
     c.TextOut(cAt, neuron && neuron->C ? QStringLiteral("c=1") : QStringLiteral("c=0"));
     c.TextOut(s.nText(), QStringLiteral("N=") + QString::number(neuron ? neuron->N : 0));
     c.TextOut(s.zText(), QStringLiteral("Z=") + QString::number(neuron ? neuron->Z : 0));
     c.TextOut(s.obText() + SchemeLayout::RedrawObSwOffset, ob ? QStringLiteral("Ob=1") : QStringLiteral("Ob=0"));
-    if (ob)
+    if (ob && beeps)
         m_beeper.Beep();
     c.TextOut(s.swText() + SchemeLayout::RedrawObSwOffset, sw ? QStringLiteral("Sw=1") : QStringLiteral("Sw=0"));
     c.TextOut(s.swfText(), neuron && neuron->Swf ? QStringLiteral("Swf=1") : QStringLiteral("Swf=0"));
 }
 
-void Scheme::drawCounterCells(SchemeCanvas &c)
+void Scheme::drawCounterCells(const SimState &state, SchemeCanvas &c)
 {
     using namespace SchemePalette;
-    const SimpleNeuron *neuron = m_state.Neuron.get();
+    const SimpleNeuron *neuron = state.Neuron.get();
     const int32_t m = m_parameters.M;
     const int32_t l = m_parameters.L;
 

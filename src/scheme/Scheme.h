@@ -25,13 +25,17 @@ public:
     // Draws the whole scheme on `canvas`, a paint box of width x height pixels,
     // for the parameters' n, M and L (see SubstituteUnreadCounts).
     void drawWhole(SchemeCanvas &canvas, int width, int height, QColor buttonFace);
+    // The same drawing for `shown` instead of the simulation's state (a
+    // frame recorded earlier in the run), without a sound.
+    void drawWholeFor(const SimState &shown, SchemeCanvas &canvas, int width, int height, QColor buttonFace);
 
     const SchemeLayout &Layout() const { return m_layout; }
     const OneBasedIntArray &InputY() const { return m_inputY; }
 
 private:
-    void drawStatusTexts(SchemeCanvas &canvas);
-    void drawCounterCells(SchemeCanvas &canvas);
+    void draw(const SimState &state, bool beeps, SchemeCanvas &canvas, int width, int height, QColor buttonFace);
+    void drawStatusTexts(const SimState &state, bool beeps, SchemeCanvas &canvas);
+    void drawCounterCells(const SimState &state, SchemeCanvas &canvas);
 
     const SimulationParameters &m_parameters;
     const SimState &m_state;

@@ -45,10 +45,16 @@ const QImage &SchemePaintBox::image()
     return m_image;
 }
 
+QSize SchemePaintBox::deviceSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return {static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio))};
+}
+
 void SchemePaintBox::ensureImage()
 {
     const qreal ratio = devicePixelRatioF();
-    const QSize deviceSize(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+    const QSize deviceSize = this->deviceSize();
     if (!m_image.isNull() && m_image.size() == deviceSize && m_image.devicePixelRatio() == ratio)
         return;
 
@@ -72,11 +78,29 @@ void SchemePaintBox::paintIfDue()
     if (!m_platformPaintDue)
         return;
     m_platformPaintDue = false;
-    m_canvas.setFont(font());
-    m_canvas.setFontColor(palette().color(QPalette::WindowText));
-    m_canvas.setBrushColor(palette().color(QPalette::Button));
-    m_canvas.Clear(palette().color(backgroundRole()));
+    prepareForPaint(m_canvas);
     emit paint();
+}
+
+void SchemePaintBox::prepareForPaint(SchemeCanvas &canvas) const
+{
+    canvas.setFont(font());
+    canvas.setFontColor(palette().color(QPalette::WindowText));
+    canvas.setBrushColor(palette().color(QPalette::Button));
+    canvas.Clear(palette().color(backgroundRole()));
+}
+
+QImage SchemePaintBox::pictureDrawnBy(const std::function<void(SchemeCanvas &)> &draw) const
+{
+    QImage picture(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(palette().color(backgroundRole()));
+    SchemeCanvas canvas(&picture);
+    prepareForPaint(canvas);
+    draw(canvas);
+    canvas.flush();
+    canvas.setImage(nullptr);
+    return picture;
 }
 
 void SchemePaintBox::updateDrawn()

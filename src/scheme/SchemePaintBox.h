@@ -39,6 +39,13 @@ public:
     // callers that need the canvas in its repainted state).
     void paintIfDue();
     bool platformPaintDue() const { return m_platformPaintDue; }
+    // Asks for a platform paint, as an exposure does: the paint() handler
+    // redraws the whole box when it is next painted.
+    void requestPlatformPaint();
+    // What `draw` draws on a canvas of the box's size made ready as for a
+    // platform paint, on an image of its own: the box's canvas stays as it
+    // is.
+    QImage pictureDrawnBy(const std::function<void(SchemeCanvas &)> &draw) const;
 
     QSize sizeHint() const override;
 
@@ -59,7 +66,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void requestPlatformPaint();
+    QSize deviceSize() const;
+    // The font, colours and background of a platform paint.
+    void prepareForPaint(SchemeCanvas &canvas) const;
     void ensureImage();
     void watchWindow();
 

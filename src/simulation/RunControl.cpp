@@ -83,3 +83,37 @@ void RunControl::Replay(const RunOrigin &origin)
     m_panel.DrawScheme();
     m_panel.setTimerInterval(m_simulation.Parameters.PauseMs);
 }
+
+bool RunControl::IsRunning() const
+{
+    return m_panel.timerInterval() > 0;
+}
+
+bool RunControl::CanResume() const
+{
+    if (IsRunning() || !m_simulation.State.Neuron || m_simulation.Parameters.PauseMs <= 0)
+        return false;
+    return m_simulation.State.Frames > 0 || m_panel.runCaption() != RunCaption;
+}
+
+void RunControl::PauseResume()
+{
+    if (IsRunning()) {
+        m_panel.setTimerInterval(0);
+        return;
+    }
+    if (!CanResume())
+        return;
+    m_panel.setRunCaption(StopCaption);
+    m_panel.setTimerInterval(m_simulation.Parameters.PauseMs);
+}
+
+void RunControl::SetPause(int32_t milliseconds)
+{
+    if (milliseconds < 1)
+        return;
+    m_simulation.Parameters.PauseMs = milliseconds;
+    m_panel.setPauseText(QString::number(milliseconds));
+    if (IsRunning())
+        m_panel.changeTimerInterval(milliseconds);
+}

@@ -22,6 +22,11 @@ public:
     // The "Demonstration" page in front, the whole scheme drawn.
     virtual void DrawScheme() = 0;
     virtual void setTimerInterval(int32_t milliseconds) = 0;
+    virtual int32_t timerInterval() const = 0;
+    // A new pause for the armed timer, from its next tick on.
+    virtual void changeTimerInterval(int32_t milliseconds) = 0;
+    // The pause's text on the "Data-in" page, which the next Run reads.
+    virtual void setPauseText(const QString &text) = 0;
     // "Type of data mismatch. Check again, please."
     virtual void showDataMismatch() = 0;
 };
@@ -48,6 +53,24 @@ public:
     // Starts a run again from `origin`, whatever the dialog's texts say now:
     // the same parameter set and the same draws, so the same frames.
     void Replay(const RunOrigin &origin);
+
+    // The timer drives the frames.
+    bool IsRunning() const;
+    // The run can go on where it stopped: a neuron that has done frames, or
+    // a run started and not stopped, with the timer disarmed and a pause to
+    // time the frames by.
+    bool CanResume() const;
+    // Disarms the timer of a running simulation (the caption stays "Stop"),
+    // as Step does but without a frame; or, when it can resume, arms it
+    // again with the pause of the parameter set: the next frames continue
+    // the same neuron and the same draws (after Step following a Stop, the
+    // caption becomes "Stop" again). Otherwise nothing happens.
+    void PauseResume();
+    // The pause between timed frames from now on: into the parameter set
+    // (what a resumed run uses) and the pause's text (what the next Run
+    // reads); a running timer takes it from its next tick on. Below 1 ms
+    // nothing changes, since 0 would disarm the timer.
+    void SetPause(int32_t milliseconds);
 
 private:
     bool readParameters();

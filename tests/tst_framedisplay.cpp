@@ -45,6 +45,8 @@ private slots:
     void switchSignalAndRead_outs();
     void fontColourLeftForDirectRedraw();
     void inputDigitsStayUntilPlatformPaint();
+    void repaintShowsTheLastFrame_data();
+    void repaintShowsTheLastFrame();
     void repaintBeforeAnyRun();
     void repaintWithLatchedOutputBeeps();
     void frameTextsKeepClearOfLines_data();
@@ -227,6 +229,41 @@ void TestFrameDisplay::inputDigitsStayUntilPlatformPaint()
     QCOMPARE(countPixels(f.paintBox()->image(), digits, DarkBlue), 0);
     QCOMPARE(countPixels(f.paintBox()->image(), QRect(9, 40, 1, 1), DarkBlue), 0);
     QCOMPARE(countPixels(f.paintBox()->image(), QRect(9, 56, 1, 1), DarkBlue), 1); // n = 2 stub
+}
+
+void TestFrameDisplay::repaintShowsTheLastFrame_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("paused by Step") << false;
+    QTest::newRow("stopped") << true;
+}
+
+void TestFrameDisplay::repaintShowsTheLastFrame()
+{
+    // A repaint that is not a Run's redraw (here: to History and back)
+    // shows the last frame whole, its input digits included, whether the
+    // run is paused or stopped.
+    QFETCH(bool, stopped);
+    DialogFixture f;
+    f.trackBar("TrackBar1")->setValue(70);
+    startRun(f);
+    for (int i = 0; i < 4; ++i)
+        step(f);
+    f.stepButton()->click(); // pauses
+    if (stopped)
+        f.clickRun();
+    const QImage shown = f.paintBox()->image().copy();
+    const QRect digits(1, 34, 7, 11); // the first input's digit
+    QVERIFY(countPixels(shown, digits, DarkBlue) > 0);
+
+    QTest::keyClick(f.dialog.get(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(f.pages()->currentIndex(), 2);
+    QTest::keyClick(f.dialog.get(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.pages()->currentIndex(), 1);
+    QVERIFY(f.paintBox()->platformPaintDue());
+    f.paintBox()->paintIfDue();
+    QCOMPARE(countPixels(f.paintBox()->image(), digits, DarkBlue), countPixels(shown, digits, DarkBlue));
+    QVERIFY(f.paintBox()->image() == shown);
 }
 
 void TestFrameDisplay::repaintBeforeAnyRun()

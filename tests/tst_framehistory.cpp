@@ -83,6 +83,7 @@ class TestFrameHistory : public QObject {
 
 private slots:
     void recordFromState();
+    void stateFromRecord();
     void recordRefusesTooManyInputs();
     void appendsInOrder();
     void dropsOldestBeyondCapacity_data();
@@ -122,6 +123,41 @@ void TestFrameHistory::recordFromState()
         QCOMPARE(r.has(FrameRecord::Ob), s.Ob == 1);
     }
     QVERIFY(simulation.State.Neuron->Swf || simulation.State.Neuron->Z > 5); // the run got that far
+}
+
+void TestFrameHistory::stateFromRecord()
+{
+    // A recorded frame gives back the state the displays read, and that
+    // state records as the same frame.
+    FixedClock clock(815);
+    Simulation simulation(clock);
+    simulation.Parameters = designedParameters();
+    simulation.Parameters.InputCount = 7;
+    simulation.Parameters.M = 3;
+    simulation.Parameters.L = 2;
+    simulation.Parameters.ProbOne = 0.8f;
+    simulation.NewNeuron();
+    for (int frame = 1; frame <= 200; ++frame) {
+        simulation.NextFrame();
+        const SimState &live = simulation.State;
+        const FrameRecord record = FrameRecord::FromState(live);
+        const SimState back = record.ToState(simulation.Parameters, frame);
+        QCOMPARE(FrameRecord::FromState(back), record);
+        QCOMPARE(back.Inputs, live.Inputs);
+        QCOMPARE(back.Ones, live.Ones);
+        QCOMPARE(back.Sw, live.Sw);
+        QCOMPARE(back.Ob, live.Ob);
+        QCOMPARE(back.Frames, frame);
+        const SimpleNeuron &n = *back.Neuron;
+        QCOMPARE(n.InputCount, 7);
+        QCOMPARE(n.M, 3);
+        QCOMPARE(n.L, 2);
+        QCOMPARE(n.Ob, live.Neuron->Ob);
+        QCOMPARE(n.B, live.Neuron->B);
+        QCOMPARE(n.C, live.Neuron->C);
+        QCOMPARE(n.R, live.Neuron->R);
+    }
+    QVERIFY(simulation.State.Neuron->Swf); // the run got that far
 }
 
 void TestFrameHistory::recordRefusesTooManyInputs()

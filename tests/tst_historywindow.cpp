@@ -18,6 +18,7 @@
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -51,6 +52,8 @@ private slots:
     void mouseNavigation();
     void viewStopsFollowingWhileAFrameIsSelected();
     void replayByClick();
+    void legendWholeAfterReplay();
+    void pauseResumeAndPastFramesByKeysAndClicks();
     void repaintsAtMostAtTheRefreshRate();
     void wholeWhyTextShown_data();
     void wholeWhyTextShown();
@@ -475,6 +478,126 @@ void TestHistoryWindow::wholeWhyTextShown()
     QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
     QVERIFY2(lowest > box.top() + (lines - 1) * why->fontMetrics().lineSpacing(),
              qPrintable(QStringLiteral("lowest row %1, box %2 to %3").arg(lowest).arg(box.top()).arg(box.bottom())));
+}
+
+void TestHistoryWindow::legendWholeAfterReplay()
+{
+    // "(replay)" after the seed takes room from the chart: the legend still
+    // shows every item, its last one ("trained", a green stroke) included,
+    // on the page and in the picture.
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    scriptedRun(f, 20);
+    // A second run: its seed, the generator's state after the first, is a
+    // long number.
+    f.clickRun();
+    f.clickRun();
+    for (int i = 0; i < 20; ++i)
+        f.stepButton()->click();
+    QVERIFY(f.dialog->history().Origin().Seed >= 1'000'000'000u);
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    x.click(CentreOf(f.get<QPushButton>("ReplayBtn")));
+    QTRY_COMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+    for (int i = 0; i < 20; ++i)
+        f.stepButton()->click();
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    HistoryPage *page = f.dialog->historyPage();
+    page->refreshNow();
+    QVERIFY(f.label("SeedText")->text().endsWith(QStringLiteral("(replay)")));
+    HistoryChart *chart = page->chart();
+    const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The legend: the rows above the R panel (in logical pixels).
+    const QRect legend(0, 0, chart->width(), chart->thresholdArea().top());
+    QVERIFY(countPixels(shown, legend, SchemePalette::DimGreen) > 0);
+    // Its last item ends inside the chart: its caption's pixels right of the
+    // stroke.
+    int strokeX = -1;
+    for (int x = 0; x < legend.width() && strokeX < 0; ++x) {
+        if (countPixels(shown, QRect(x, 0, 1, legend.height()), SchemePalette::DimGreen) > 0)
+            strokeX = x;
+    }
+    const QRect caption(strokeX + 2, 0, legend.width() - strokeX - 2, legend.height());
+    const int background = countPixels(shown, caption, chart->palette().color(QPalette::Window).rgb());
+    QVERIFY(background < caption.width() * caption.height());
+
+    const QImage picture = page->picture().convertToFormat(QImage::Format_RGB32);
+    const int chartTop = f.paintBox()->height() + 16; // below the scheme and the margins
+    QVERIFY(countPixels(picture, QRect(0, chartTop, picture.width(), legend.height()), SchemePalette::DimGreen) > 0);
+}
+
+void TestHistoryWindow::pauseResumeAndPastFramesByKeysAndClicks()
+{
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.pauseEdit()->setText(QStringLiteral("5"));
+    x.key("Return"); // Run
+    QTRY_VERIFY(f.simulation().State.Frames >= 5);
+    const uint64_t run = f.simulation().RunNumber();
+
+    x.keys({"Control_L", "space"});
+    QTRY_COMPARE(f.dialog->frameTimer().interval(), 0);
+    const int32_t paused = f.simulation().State.Frames;
+    QTest::qWait(50);
+    QCOMPARE(f.simulation().State.Frames, paused);
+    x.key("Pause");
+    QTRY_VERIFY(f.simulation().State.Frames > paused + 2);
+    QPushButton *pause = f.get<QPushButton>("PauseBtn");
+    x.click(CentreOf(pause));
+    QTRY_COMPARE(pause->text(), QStringLiteral("Resume"));
+    QCOMPARE(f.dialog->frameTimer().interval(), 0);
+    QCOMPARE(f.simulation().RunNumber(), run);
+    const int32_t newest = f.simulation().State.Frames;
+
+    // Back in time: the keys and the arrows below the read-outs; the window
+    // shows what the canvas holds.
+    x.keys({"Control_L", "Left"});
+    QTRY_COMPARE(f.dialog->shownFrame().pastFrame(), int64_t(newest - 1));
+    x.click(CentreOf(f.get<QPushButton>("BackBtn")));
+    QTRY_COMPARE(f.dialog->shownFrame().pastFrame(), int64_t(newest - 2));
+    x.click(CentreOf(f.get<QPushButton>("ForwardBtn")));
+    QTRY_COMPARE(f.dialog->shownFrame().pastFrame(), int64_t(newest - 1));
+    QCOMPARE(f.label("PastFrameText")->text(), QStringLiteral("Frame %1 of %2").arg(newest - 1).arg(newest));
+    QCOMPARE(f.label("Label12")->text(), QString::number(newest - 1));
+    SchemePaintBox *box = f.paintBox();
+    QTRY_VERIFY(!box->platformPaintDue());
+    QTest::qWait(50);
+    if (box->devicePixelRatioF() == 1.0) {
+        const QPoint at = box->mapTo(f.dialog.get(), QPoint(0, 0));
+        const QImage screen = f.dialog->screen()
+                                  ->grabWindow(f.dialog->winId(), at.x(), at.y(), box->width(), box->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(screen == box->image().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(box->image() == f.dialog->shownFrame().pictureOf(newest - 1));
+    }
+    x.key("End"); // the focused arrow takes no End: the newest frame
+    QTRY_VERIFY(!f.dialog->shownFrame().isPast());
+    QCOMPARE(f.label("Label12")->text(), QString::number(newest));
+
+    // The speed on the History page, and a frame chosen on its chart.
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    x.click(CentreOf(f.get<QToolButton>("SlowerBtn")));
+    QTRY_COMPARE(f.simulation().Parameters.PauseMs, 10);
+    QCOMPARE(f.pauseEdit()->text(), QStringLiteral("10"));
+    x.click(CentreOf(f.get<QToolButton>("FasterBtn")));
+    x.click(CentreOf(f.get<QToolButton>("FasterBtn")));
+    QTRY_COMPARE(f.simulation().Parameters.PauseMs, 2);
+    HistoryChart *c = chart(f);
+    const QRect plot = c->plotArea();
+    x.click(c->mapToGlobal(QPoint(plot.left() + 2, plot.center().y())));
+    QTRY_VERIFY(f.dialog->shownFrame().isPast());
+    QCOMPARE(f.dialog->shownFrame().pastFrame(), c->view().Explained());
+    x.keys({"Control_L", "space"}); // resumes, at the pause set here
+    QTRY_VERIFY(!f.dialog->shownFrame().isPast());
+    QCOMPARE(f.dialog->frameTimer().interval(), 2);
+    QTRY_VERIFY(f.simulation().State.Frames > newest + 5);
+    QCOMPARE(f.simulation().RunNumber(), run);
 }
 
 QTEST_MAIN(TestHistoryWindow)

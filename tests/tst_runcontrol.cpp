@@ -25,6 +25,7 @@ private slots:
     void timerWrapper();
     void timerTicksFromDeadlines_data();
     void timerTicksFromDeadlines();
+    void timerChangesItsPause();
 };
 
 void TestRunControl::initTestCase()
@@ -383,6 +384,37 @@ void TestRunControl::timerTicksFromDeadlines()
     QVERIFY2(timer.interval() >= shortestMs && timer.interval() <= longestMs,
              qPrintable(QString::number(timer.interval())));
     QCOMPARE(frameTimer.interval(), intervalMs);
+}
+
+void TestRunControl::timerChangesItsPause()
+{
+    QTimer timer;
+    FrameTimer frameTimer(timer);
+    // Disarmed, a new pause leaves it so.
+    frameTimer.changeInterval(100);
+    QVERIFY(!frameTimer.isArmed());
+    QVERIFY(!timer.isActive());
+
+    // Longer: the next tick comes the new pause after the last deadline.
+    frameTimer.setInterval(200);
+    frameTimer.changeInterval(10000);
+    QCOMPARE(frameTimer.interval(), 10000);
+    QVERIFY(timer.isActive());
+    QVERIFY(timer.remainingTime() > 5000);
+    QVERIFY(timer.remainingTime() <= 10000);
+
+    // Shorter, with its deadline passed: the next tick follows at once.
+    frameTimer.setInterval(200);
+    QTest::qWait(60);
+    frameTimer.changeInterval(50);
+    QCOMPARE(frameTimer.interval(), 50);
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.remainingTime(), 0);
+
+    // 0 disarms, as for setInterval.
+    frameTimer.changeInterval(0);
+    QVERIFY(!frameTimer.isArmed());
+    QVERIFY(!timer.isActive());
 }
 
 QTEST_MAIN(TestRunControl)

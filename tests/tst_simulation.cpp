@@ -1,6 +1,7 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
 #include "simulation/FrameObserver.h"
+#include "simulation/PauseSteps.h"
 #include "simulation/Simulation.h"
 
 #include <QStringList>
@@ -49,6 +50,8 @@ private slots:
     void frameNeedsNeuron();
     void frameCounterSaturates();
     void headlessFramesKeepInvariants();
+    void pauseSteps_data();
+    void pauseSteps();
 };
 
 void TestSimulation::generatorSequence()
@@ -245,6 +248,29 @@ void TestSimulation::headlessFramesKeepInvariants()
     QCOMPARE(neuron.Z, neuron.N - neuron.M);
     // Sw comes up about a fifth of the time.
     QVERIFY(swOnes > 1700 && swOnes < 2300);
+}
+
+void TestSimulation::pauseSteps_data()
+{
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<int>("slower");
+    QTest::addColumn<int>("faster");
+    QTest::newRow("Step only stays so") << 0 << 0 << 0;
+    QTest::newRow("1 ms, the shortest") << 1 << 2 << 1;
+    QTest::newRow("the designed 200 ms") << 200 << 500 << 100;
+    QTest::newRow("between two steps") << 300 << 500 << 200;
+    QTest::newRow("just above a step") << 201 << 500 << 200;
+    QTest::newRow("10 s, the longest") << 10000 << 10000 << 5000;
+    QTest::newRow("typed beyond the longest") << 60000 << 60000 << 10000;
+}
+
+void TestSimulation::pauseSteps()
+{
+    QFETCH(int, pause);
+    QFETCH(int, slower);
+    QFETCH(int, faster);
+    QCOMPARE(SlowerPause(pause), slower);
+    QCOMPARE(FasterPause(pause), faster);
 }
 
 QTEST_APPLESS_MAIN(TestSimulation)

@@ -18,7 +18,6 @@
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 namespace {
 
@@ -578,16 +577,17 @@ void TestHistoryWindow::pauseResumeAndPastFramesByKeysAndClicks()
     QTRY_VERIFY(!f.dialog->shownFrame().isPast());
     QCOMPARE(f.label("Label12")->text(), QString::number(newest));
 
-    // The speed on the History page, and a frame chosen on its chart.
+    // The speed beside the run, and a frame chosen on the History chart.
+    x.click(CentreOf(f.get<QPushButton>("SlowerBtn")));
+    QTRY_COMPARE(f.simulation().Parameters.PauseMs, 10);
+    QCOMPARE(f.pauseEdit()->text(), QStringLiteral("10"));
+    QCOMPARE(f.label("PauseText")->text(), QStringLiteral("Pause: 10 ms"));
+    x.click(CentreOf(f.get<QPushButton>("FasterBtn")));
+    x.click(CentreOf(f.get<QPushButton>("FasterBtn")));
+    QTRY_COMPARE(f.simulation().Parameters.PauseMs, 2);
     openHistory(f);
     if (QTest::currentTestFailed())
         return;
-    x.click(CentreOf(f.get<QToolButton>("SlowerBtn")));
-    QTRY_COMPARE(f.simulation().Parameters.PauseMs, 10);
-    QCOMPARE(f.pauseEdit()->text(), QStringLiteral("10"));
-    x.click(CentreOf(f.get<QToolButton>("FasterBtn")));
-    x.click(CentreOf(f.get<QToolButton>("FasterBtn")));
-    QTRY_COMPARE(f.simulation().Parameters.PauseMs, 2);
     HistoryChart *c = chart(f);
     const QRect plot = c->plotArea();
     x.click(c->mapToGlobal(QPoint(plot.left() + 2, plot.center().y())));

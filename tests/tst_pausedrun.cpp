@@ -1,6 +1,6 @@
 // A run that pauses, resumes, changes its speed and goes back to its
 // recorded frames, on the offscreen platform: through the keys and through
-// clicks on the controls of the "Demonstration" and "History" pages.
+// clicks on the controls of the "Demonstration" page and the History chart.
 #include "DialogFixture.h"
 
 #include "history/RunHistory.h"
@@ -10,7 +10,6 @@
 
 #include <QImage>
 #include <QKeySequence>
-#include <QToolButton>
 
 #include <vector>
 
@@ -172,11 +171,11 @@ void TestPausedRun::speedWhileRunning()
 {
     DialogFixture f;
     QVERIFY(f.showAndActivate());
+    QPushButton *slower = f.get<QPushButton>("SlowerBtn");
+    QPushButton *faster = f.get<QPushButton>("FasterBtn");
+    QVERIFY(!slower->isEnabled()); // no run yet
     f.clickRun();
     f.dialog->Timer1Timer();
-    ShowPage(f, "TabSheet3");
-    auto *slower = f.get<QToolButton>("SlowerBtn");
-    auto *faster = f.get<QToolButton>("FasterBtn");
     QLabel *shown = f.label("PauseText");
     QVERIFY(shown->text().contains(QStringLiteral("200 ms")));
 
@@ -220,6 +219,7 @@ void TestPausedRun::speedWhileRunning()
     f.clickRun();
     QVERIFY(!slower->isEnabled());
     QVERIFY(!faster->isEnabled());
+    QVERIFY(shown->text().isEmpty());
     QCOMPARE(f.dialog->frameTimer().interval(), 0);
 }
 

@@ -84,8 +84,8 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     localizeRangeTips();
     fitLabelsInRows();
     for (QLabel *label : findChildren<QLabel *>()) {
-        // The past frame's mark wraps within its room.
-        if (label != ui->PastFrameText)
+        // The past frame's mark and the pause keep their room.
+        if (label != ui->PastFrameText && label != ui->PauseText)
             m_fittedLabels.adopt(label);
     }
     new ScreenCentring(*this);
@@ -142,8 +142,6 @@ void TPagesDlg::buildHistoryPage()
         m_history, [this] { return schemePicture(m_historyPage ? m_historyPage->chosenFrame() : 0); }, TabSheet3);
     layout->addWidget(m_historyPage);
     connect(m_historyPage, &HistoryPage::replayRequested, this, &TPagesDlg::ReplayBtnClick);
-    connect(m_historyPage, &HistoryPage::slowerRequested, this, &TPagesDlg::SlowerBtnClick);
-    connect(m_historyPage, &HistoryPage::fasterRequested, this, &TPagesDlg::FasterBtnClick);
     connect(m_historyPage, &HistoryPage::frameChosen, this,
             [this](qint64 frame) { guarded([this, frame] { frameChosenOnChart(frame); }); });
     if (m_shownFrame->isPast())
@@ -342,6 +340,8 @@ void TPagesDlg::connectHandlers()
     connect(ui->PauseBtn, &QPushButton::clicked, this, &TPagesDlg::PauseBtnClick);
     connect(ui->BackBtn, &QPushButton::clicked, this, &TPagesDlg::BackBtnClick);
     connect(ui->ForwardBtn, &QPushButton::clicked, this, &TPagesDlg::ForwardBtnClick);
+    connect(ui->SlowerBtn, &QPushButton::clicked, this, &TPagesDlg::SlowerBtnClick);
+    connect(ui->FasterBtn, &QPushButton::clicked, this, &TPagesDlg::FasterBtnClick);
     connect(Timer1, &QTimer::timeout, this, &TPagesDlg::Timer1Timer);
     connect(ui->PaintBox1, &SchemePaintBox::paint, this, &TPagesDlg::PaintBox1Paint);
 }
@@ -589,8 +589,11 @@ void TPagesDlg::updateRunButtons()
     const bool hasFrames = !frames.Empty() && m_history.RunNumber() == m_simulation.RunNumber();
     ui->BackBtn->setEnabled(hasFrames && m_shownFrame->frame() > frames.FirstFrame());
     ui->ForwardBtn->setEnabled(m_shownFrame->isPast());
-    if (m_historyPage)
-        m_historyPage->showPause(m_simulation.State.Neuron ? m_simulation.Parameters.PauseMs : 0);
+    // The speed of a run that has a neuron; 0 is Step only, and stays so.
+    const int32_t pause = m_simulation.State.Neuron ? m_simulation.Parameters.PauseMs : 0;
+    ui->SlowerBtn->setEnabled(pause > 0);
+    ui->FasterBtn->setEnabled(pause > 1);
+    ui->PauseText->setText(pause > 0 ? QStringLiteral("Pause: %1 ms").arg(pause) : QString());
 }
 
 void TPagesDlg::Timer1Timer()

@@ -79,7 +79,7 @@ public slots:
     // from the newest frame pauses a running demonstration.
     void BackBtnClick();
     void ForwardBtnClick();
-    // "Slower" and "Faster" on the History page.
+    // "Slower" and "Faster": a longer or shorter pause between frames.
     void SlowerBtnClick();
     void FasterBtnClick();
 

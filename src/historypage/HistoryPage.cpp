@@ -15,7 +15,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -26,7 +25,6 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,10 +60,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
       m_dropped(new QLabel(this)),
       m_replay(new QPushButton(QStringLiteral("Replay"), this)),
       m_save(new QPushButton(QStringLiteral("Save…"), this)),
-      m_savePicture(new QPushButton(QStringLiteral("Save picture…"), this)),
-      m_slower(new QToolButton(this)),
-      m_faster(new QToolButton(this)),
-      m_pauseText(new QLabel(this))
+      m_savePicture(new QPushButton(QStringLiteral("Save picture…"), this))
 {
     setObjectName(QStringLiteral("HistoryPage"));
     setAccessibleName(QStringLiteral("History of the run"));
@@ -85,22 +80,6 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     m_replay->setToolTip(QStringLiteral("Runs this run again from the same seed and parameters, frame for frame"));
     m_save->setToolTip(QStringLiteral("Saves the run's frames as a CSV file"));
     m_savePicture->setToolTip(QStringLiteral("Saves the scheme and the chart as a PNG picture"));
-    m_slower->setText(QStringLiteral("Slower"));
-    m_faster->setText(QStringLiteral("Faster"));
-    m_slower->setObjectName(QStringLiteral("SlowerBtn"));
-    m_slower->setToolTip(QStringLiteral("A longer pause between frames, from the next frame on"));
-    m_faster->setObjectName(QStringLiteral("FasterBtn"));
-    m_faster->setToolTip(QStringLiteral("A shorter pause between frames, from the next frame on"));
-    m_pauseText->setObjectName(QStringLiteral("PauseText"));
-    m_pauseText->setAccessibleName(QStringLiteral("Pause between frames"));
-    m_pauseText->setAlignment(Qt::AlignCenter);
-    m_pauseText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    for (QToolButton *button : {m_slower, m_faster}) {
-        button->setEnabled(false);
-        // They share the column that the buttons above it make.
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-    showPause(0);
 
     m_dropped->setWordWrap(true);
     m_dropped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -111,12 +90,6 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     side->addWidget(m_replay);
     side->addWidget(m_save);
     side->addWidget(m_savePicture);
-    auto *speed = new QHBoxLayout;
-    speed->setSpacing(PageSpacing);
-    speed->addWidget(m_slower);
-    speed->addWidget(m_faster);
-    side->addLayout(speed);
-    side->addWidget(m_pauseText);
     side->addWidget(m_dropped, 1);
 
     auto *grid = m_grid = new QGridLayout(this);
@@ -133,8 +106,6 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     setTabOrder(m_scrollBar, m_replay);
     setTabOrder(m_replay, m_save);
     setTabOrder(m_save, m_savePicture);
-    setTabOrder(m_savePicture, m_slower);
-    setTabOrder(m_slower, m_faster);
 
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refresh(false); });
@@ -148,8 +119,6 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
             emit frameChosen(chosen);
         }
     });
-    connect(m_slower, &QToolButton::clicked, this, &HistoryPage::slowerRequested);
-    connect(m_faster, &QToolButton::clicked, this, &HistoryPage::fasterRequested);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HistoryPage::scrolledByUser);
     connect(m_replay, &QPushButton::clicked, this, &HistoryPage::replayRequested);
     connect(m_save, &QPushButton::clicked, this, &HistoryPage::chooseCsvFile);
@@ -255,14 +224,6 @@ void HistoryPage::choose(int64_t frame)
     m_chart->update();
     syncScrollBar();
     showExplanation();
-}
-
-void HistoryPage::showPause(int32_t pauseMs)
-{
-    m_slower->setEnabled(pauseMs > 0);
-    m_faster->setEnabled(pauseMs > 1);
-    m_pauseText->setText(pauseMs > 0 ? QStringLiteral("Pause: %1 ms").arg(pauseMs)
-                                     : QStringLiteral("Pause: Step only"));
 }
 
 void HistoryPage::syncScrollBar()

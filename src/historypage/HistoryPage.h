@@ -15,7 +15,6 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollBar;
-class QToolButton;
 class QVBoxLayout;
 class RunHistory;
 class WrappedText;
@@ -54,9 +53,6 @@ public:
     // Chooses `frame` on the chart (0: the newest, followed again), without
     // frameChosen().
     void choose(int64_t frame);
-    // The run's pause between frames, which Slower and Faster change (0:
-    // timed frames are off, and the speed cannot change).
-    void showPause(int32_t pauseMs);
 
     HistoryChart *chart() const { return m_chart; }
     // The message box of the last failed save, while it is open.
@@ -64,8 +60,6 @@ public:
 
 signals:
     void replayRequested();
-    void slowerRequested();
-    void fasterRequested();
     // The user chose a frame on the chart (0: the newest again).
     void frameChosen(qint64 frame);
 
@@ -98,9 +92,6 @@ private:
     QPushButton *m_savePicture;
     QGridLayout *m_grid;
     QVBoxLayout *m_side;
-    QToolButton *m_slower;
-    QToolButton *m_faster;
-    QLabel *m_pauseText;
     int64_t m_chosen = 0;
     QTimer m_refreshTimer;
     QElapsedTimer m_refreshed;

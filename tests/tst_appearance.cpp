@@ -76,6 +76,8 @@ private slots:
     void paintBoxMeetsItsPanelWithoutSeam();
     void pageKeysFromEveryControl_data();
     void pageKeysFromEveryControl();
+    void focusIsShownOnEveryControl_data();
+    void focusIsShownOnEveryControl();
     void centredWithoutWindowManager();
     void centredWithWindowManager();
     void centredWhenFramedLate();
@@ -239,6 +241,69 @@ void TestAppearance::pageKeysFromEveryControl()
     }
     qInfo("%d controls on %d pages", tried, count);
     QVERIFY(tried >= 12);
+}
+
+void TestAppearance::focusIsShownOnEveryControl_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("Data-in") << 0;
+    QTest::newRow("Demonstration") << 1;
+    QTest::newRow("History") << 2;
+}
+
+void TestAppearance::focusIsShownOnEveryControl()
+{
+    // Tab goes round the controls of the page in front, and the tab bar, Run
+    // and Step: the control that takes the focus looks different from the
+    // moment before, as the X server shows it.
+    QFETCH(int, page);
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.clickRun(); // Step can take the focus once a run has started
+    f.stepButton()->click(); // a frame on the History page
+    QVERIFY(f.stepButton()->isEnabled());
+    f.pages()->setCurrentIndex(page);
+    QTRY_VERIFY(f.pages()->currentIndex() == page && f.pages()->currentWidget()->isVisible());
+    if (page == 2) // built when first shown
+        QTRY_VERIFY(f.dialog->findChild<QWidget *>(QStringLiteral("HistoryChart"))
+                    && f.dialog->findChild<QWidget *>(QStringLiteral("HistoryChart"))->isVisible());
+    f.pages()->tabBar()->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), f.pages()->tabBar());
+
+    QSet<QWidget *> expected;
+    for (QWidget *widget : f.dialog->findChildren<QWidget *>())
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+            && !widget->focusProxy())
+            expected << widget;
+    QStringList names;
+    for (QWidget *widget : std::as_const(expected))
+        names << widget->objectName();
+    names.sort();
+    qInfo("%s", qPrintable(names.join(u' ')));
+    QVERIFY(expected.size() >= 3); // the tab bar, Run and Step at least
+
+    QSet<QWidget *> shown;
+    QStringList unmarked;
+    for (int presses = 0; presses < 3 * expected.size() && shown.size() < expected.size(); ++presses) {
+        QWidget *before = QApplication::focusWidget();
+        QTest::qWait(80); // the last change has reached the server
+        const QImage earlier = screenImage(f.dialog.get());
+        x.key("Tab");
+        QTRY_VERIFY(QApplication::focusWidget() != before);
+        QWidget *control = QApplication::focusWidget();
+        QVERIFY2(expected.contains(control), qPrintable(control->objectName()));
+        if (shown.contains(control))
+            continue;
+        shown << control;
+        const QRect area(control->mapTo(f.dialog.get(), QPoint(0, 0)), control->size());
+        const bool marked = QTest::qWaitFor([&] { return screenImage(f.dialog.get()).copy(area) != earlier.copy(area); },
+                                            1000);
+        if (!marked)
+            unmarked << control->objectName();
+    }
+    QCOMPARE(shown.size(), expected.size()); // Tab reaches every control
+    QVERIFY2(unmarked.isEmpty(), qPrintable(QStringLiteral("no sign of focus: ") + unmarked.join(u' ')));
 }
 
 QRect TestAppearance::programFrame(const std::function<void(XDriver::Window)> &meanwhile)

@@ -5,6 +5,7 @@
 
 #include "historypage/HistoryPage.h"
 
+#include "focus/FocusMarkStyle.h"
 #include "numbertext/NumberFormat.h"
 #include "scheme/FrameDisplay.h"
 #include "scheme/SchemeDescription.h"
@@ -90,6 +91,7 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     }
     new ScreenCentring(*this);
     addPageKeys();
+    showFocusMarks();
 
     ui->PaintBox1->setDescriber([this] {
         if (m_shownFrame && m_shownFrame->isPast())
@@ -251,6 +253,15 @@ void TPagesDlg::localizeRangeTips()
 void TPagesDlg::setValueText(QLabel *label, const QString &text)
 {
     m_fittedLabels.setText(label, text);
+}
+
+void TPagesDlg::showFocusMarks()
+{
+    // Styles draw these alike with and without the keyboard focus (Fusion
+    // outlines the default button as it outlines a focused one).
+    for (QAbstractSlider *slider : findChildren<QAbstractSlider *>())
+        ShowFocusMark(*slider);
+    ShowFocusMark(*ui->OKBtn);
 }
 
 void TPagesDlg::addPageKeys()

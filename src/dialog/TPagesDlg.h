@@ -135,6 +135,8 @@ private:
     void addHistoryPage();
     void buildHistoryPage();
     void addPageKeys();
+    // A mark of the keyboard focus on the controls whose style shows none.
+    void showFocusMarks();
     // Brings the next (+1) or previous (-1) page to the front, as QTabWidget
     // does for Ctrl+Tab.
     void switchPage(int direction);

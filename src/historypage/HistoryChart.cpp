@@ -4,6 +4,8 @@
 
 #include "history/RunHistory.h"
 
+#include "focus/FocusMark.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -299,6 +301,7 @@ void HistoryChart::paintEvent(QPaintEvent *)
     if (frames.Empty() || parameters.InputCount < 1) {
         painter.setPen(text);
         painter.drawText(threshold, Qt::AlignCenter, QStringLiteral("No frames yet: Run or Step starts a run."));
+        drawFocus(painter);
         return;
     }
 
@@ -418,6 +421,14 @@ void HistoryChart::paintEvent(QPaintEvent *)
                >= axisMetrics.horizontalAdvance(firstText) + axisMetrics.horizontalAdvance(lastText) + LegendSpacing)
         painter.drawText(QRect(axis.left(), axis.top(), lastEnd - axis.left(), axis.height()),
                          Qt::AlignRight | Qt::AlignBottom, lastText);
+    drawFocus(painter);
+}
+
+void HistoryChart::drawFocus(QPainter &painter) const
+{
+    // Around the whole chart, over its margins, in every style.
+    if (hasFocus())
+        DrawFocusMark(painter, rect(), palette());
 }
 
 int HistoryChart::columnAt(int x) const

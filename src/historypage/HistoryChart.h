@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
 class RunHistory;
 
 // The run as a chart, frame by frame, one pixel column at a time (a column
@@ -60,6 +61,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The sign that the chart has the keyboard focus, drawn last.
+    void drawFocus(QPainter &painter) const;
     void syncView();
     void drawBackground(QPainter &painter) const;
     int columnAt(int x) const;

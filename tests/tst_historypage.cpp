@@ -79,7 +79,8 @@ void TestHistoryPage::thirdPageBuiltWhenFirstShown()
 {
     DialogFixture f;
     QVERIFY(f.showAndActivate());
-    QCOMPARE(f.pages()->count(), 3);
+    // The Experiment page follows it.
+    QCOMPARE(f.pages()->count(), 4);
     QCOMPARE(f.pages()->tabText(2), QStringLiteral("History"));
     QCOMPARE(f.pages()->widget(2), HistoryTab(f));
     QCOMPARE(f.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet1"));

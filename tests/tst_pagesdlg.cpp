@@ -516,10 +516,12 @@ void TestPagesDlg::keyboardAlone()
     QCOMPARE(f.simulation().State.Frames, 1);
     QTest::keyClick(f.stepButton(), Qt::Key_Return);
     QCOMPARE(f.simulation().State.Frames, 2);
-    // Ctrl+Tab switches pages: from "Demonstration" to "History", then
-    // round to "Data-in".
+    // Ctrl+Tab switches pages: from "Demonstration" to "History", to
+    // "Experiment", then round to "Data-in".
     QTest::keyClick(f.pages(), Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(f.pages()->currentIndex(), 2);
+    QTest::keyClick(f.pages(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(f.pages()->currentIndex(), 3);
     QTest::keyClick(f.pages(), Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(f.pages()->currentIndex(), 0);
 }

@@ -3,11 +3,13 @@
 #include "placement/ScreenCentring.h"
 #include "ui_PagesDlg.h"
 
+#include "experimentpage/ExperimentPage.h"
 #include "historypage/HistoryPage.h"
 
 #include "focus/FocusMarkStyle.h"
 #include "numbertext/NumberFormat.h"
 #include "scheme/FrameDisplay.h"
+#include "simulation/SimulationParameters.h"
 #include "scheme/SchemeDescription.h"
 #include "scheme/SchemePalette.h"
 #include "simulation/PauseSteps.h"
@@ -120,6 +122,7 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     ui->PastFrameText->setPalette(markPalette);
     addHistoryPage();
     addRunKeys();
+    addExperimentPage();
     connectHandlers();
 }
 
@@ -151,11 +154,49 @@ void TPagesDlg::buildHistoryPage()
     updateRunButtons();
 }
 
+void TPagesDlg::addExperimentPage()
+{
+    // Like the History page: built the first time it is shown.
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    TabSheet4->setAccessibleName(QStringLiteral("Experiment"));
+    ui->PageControl1->addTab(TabSheet4, QStringLiteral("Experiment"));
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (ui->PageControl1->currentWidget() == TabSheet4 && !m_experimentPage)
+            guarded([this] { buildExperimentPage(); });
+    });
+}
+
+void TPagesDlg::buildExperimentPage()
+{
+    auto *layout = new QVBoxLayout(TabSheet4);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The Data-in page's values as a Run would read them, without storing them.
+    auto baseParameters = [this] {
+        SimulationParameters parameters = m_simulation.Parameters;
+        ReadParameters(parameters, parameterTexts());
+        return parameters;
+    };
+    m_experimentPage = new ExperimentPage(baseParameters, TabSheet4);
+    layout->addWidget(m_experimentPage);
+    m_experimentPage->show();
+    connect(m_experimentPage, &ExperimentPage::replayRequested, this, &TPagesDlg::replayExperimentRun);
+}
+
+void TPagesDlg::replayExperimentRun(const RunOrigin &origin)
+{
+    // Like Replay: from the event queue, never inside a frame or a paint.
+    QMetaObject::invokeMethod(
+        this, [this, origin] { guarded([this, &origin] { m_runControl->Replay(origin); }); }, Qt::QueuedConnection);
+}
+
 TPagesDlg::~TPagesDlg()
 {
     Timer1->stop();
     // It reads the history, which goes before the dialog's children do.
     delete m_historyPage;
+    // Its workers stop before the rest of the window goes.
+    delete m_experimentPage;
 }
 
 namespace {

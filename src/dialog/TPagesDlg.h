@@ -22,6 +22,7 @@
 #include <exception>
 #include <memory>
 
+class ExperimentPage;
 class HistoryPage;
 class QLabel;
 class QMessageBox;
@@ -54,6 +55,8 @@ public:
     HistoryPage *historyPage() const { return m_historyPage; }
     // Which frame the "Demonstration" page shows.
     const ShownFrame &shownFrame() const { return *m_shownFrame; }
+    // The "Experiment" page, once it has been shown.
+    ExperimentPage *experimentPage() const { return m_experimentPage; }
 
 public slots:
     void ScrollBar1Change();
@@ -134,6 +137,10 @@ private:
     void connectHandlers();
     void addHistoryPage();
     void buildHistoryPage();
+    void addExperimentPage();
+    void buildExperimentPage();
+    // A run of the experiment, replayed on the Demonstration page (queued).
+    void replayExperimentRun(const RunOrigin &origin);
     void addPageKeys();
     // A mark of the keyboard focus on the controls whose style shows none.
     void showFocusMarks();
@@ -165,6 +172,8 @@ private:
     QList<QShortcut *> m_frameKeys;
     QWidget *TabSheet3 = nullptr;
     HistoryPage *m_historyPage = nullptr; // a child of TabSheet3
+    QWidget *TabSheet4 = nullptr;
+    ExperimentPage *m_experimentPage = nullptr; // a child of TabSheet4
     QPointer<QMessageBox> m_dataMismatchBox;
     QPointer<QWindow> m_watchedWindow;
     bool m_activated = false;

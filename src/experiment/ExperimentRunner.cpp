@@ -5,10 +5,23 @@
 #include <algorithm>
 #include <utility>
 
-ExperimentRunner::ExperimentRunner(ExperimentDefinition definition, unsigned threads)
+#ifdef __linux__
+#include <cerrno>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// How much lower the workers' priority is when they yield to the window.
+constexpr int WorkerNiceness = 5;
+
+} // namespace
+
+ExperimentRunner::ExperimentRunner(ExperimentDefinition definition, unsigned threads, bool yieldToInterface)
     : m_definition(std::move(definition)),
       m_totalRuns(static_cast<int64_t>(ValueCount(m_definition)) * m_definition.RunsPerValue),
-      m_threadCount(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency()))
+      m_threadCount(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
+      m_yieldToInterface(yieldToInterface)
 {
 }
 
@@ -61,6 +74,15 @@ std::vector<ValueTheory> ExperimentRunner::TakeTheories()
 
 void ExperimentRunner::work()
 {
+#ifdef __linux__
+    // On Linux a nice value belongs to the thread that sets it.
+    if (m_yieldToInterface) {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, 0);
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, 0, std::min(nice + WorkerNiceness, 19));
+    }
+#endif
     const int32_t values = ValueCount(m_definition);
     while (!m_cancel.load(std::memory_order_relaxed)) {
         const int32_t index = m_nextTheory.fetch_add(1);

@@ -32,7 +32,10 @@ struct RunResult {
 // longer than a look at the shared lists.
 class ExperimentRunner {
 public:
-    explicit ExperimentRunner(ExperimentDefinition definition, unsigned threads = 0);
+    // `yieldToInterface`: the workers run at a lower priority than the
+    // program's other threads, so that the window stays responsive while
+    // they keep every core busy.
+    explicit ExperimentRunner(ExperimentDefinition definition, unsigned threads = 0, bool yieldToInterface = false);
     // Cancels and waits for the workers.
     ~ExperimentRunner();
     ExperimentRunner(const ExperimentRunner &) = delete;
@@ -70,6 +73,7 @@ private:
     const int64_t m_totalRuns;
     std::vector<std::thread> m_workers;
     unsigned m_threadCount;
+    bool m_yieldToInterface;
     bool m_started = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<int32_t> m_nextTheory{0};

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "experiment/ExperimentCsv.h"
+#include "experiment/ExperimentRunner.h"
+#include "experiment/ExperimentSummary.h"
+#include "simulation/RunOrigin.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ExperimentChart;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTreeWidget;
+
+// The "Experiment" page: many runs of the unit for each value of one varied
+// parameter, the others as the Data-in page has them, on every core while the
+// other pages go on working. The settings, Start and Cancel with the progress,
+// the chart of the runs' results beside the exact theory, the runs of a value
+// chosen on the chart (each of which can be replayed on the Demonstration
+// page), and "Save…" (the table as CSV) and "Save picture…" (the chart as a
+// print-sized PNG).
+class ExperimentPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // `baseParameters` reads the Data-in page's values; it throws
+    // std::exception with the reason when they cannot be read.
+    explicit ExperimentPage(std::function<SimulationParameters()> baseParameters, QWidget *parent = nullptr);
+    ~ExperimentPage() override;
+
+    // The settings as the controls give them, the base set not yet read.
+    ExperimentDefinition definitionFromControls() const;
+    void setDefinition(const ExperimentDefinition &definition);
+
+    // Starts the experiment with the controls' settings (and `threads`
+    // workers, 0 for one per core). False, with a message, when it cannot.
+    bool start(unsigned threads = 0);
+    void cancel();
+    bool running() const { return m_runner != nullptr; }
+    // Takes what the workers have finished, as the page's timer does.
+    void collect();
+
+    const ExperimentTable &table() const { return m_table; }
+    ExperimentChart *chart() const { return m_chart; }
+    QLabel *progress() const { return m_progress; }
+    // The runs of the chosen value, once a value has been chosen.
+    QTreeWidget *runList() const { return m_runList; }
+    // The origin of run `run` (0-based) of the value at `valueIndex`.
+    RunOrigin originOf(int valueIndex, int run) const;
+    void replayRun(int valueIndex, int run);
+
+    bool saveCsv(const QString &path);
+    bool savePicture(const QString &path);
+    // The chart with its title line, print-sized.
+    QImage picture() const;
+    QMessageBox *messageBox() const { return m_messageBox; }
+
+signals:
+    void replayRequested(const RunOrigin &origin);
+    // Every run done, or cancelled.
+    void finished();
+
+private:
+    void buildSettings(QWidget *page);
+    void sweptChanged();
+    void measureChanged();
+    void drawSeed();
+    void startClicked();
+    void poll();
+    void finish();
+    void showChart();
+    void updateProgress();
+    void updateChart();
+    void showRunsOf(int valueIndex);
+    void chooseCsvFile();
+    void choosePictureFile();
+    void report(const QString &text);
+    QString valueLabel(int valueIndex) const;
+    QString titleLine() const;
+    QString readingText() const;
+
+    std::function<SimulationParameters()> m_baseParameters;
+    QStackedWidget *m_views;
+    QComboBox *m_swept;
+    QDoubleSpinBox *m_from;
+    QDoubleSpinBox *m_to;
+    QDoubleSpinBox *m_step;
+    QSpinBox *m_runs;
+    QComboBox *m_measure;
+    QSpinBox *m_cap;
+    QSpinBox *m_countFrames;
+    QLineEdit *m_seed;
+    QPushButton *m_drawSeed;
+    ExperimentChart *m_chart;
+    QLabel *m_reading;
+    QPushButton *m_settingsOrChart;
+    QPushButton *m_start;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+    QPushButton *m_savePicture;
+    QLabel *m_progress;
+    QPointer<QDialog> m_runsWindow;
+    QTreeWidget *m_runList = nullptr;
+    QLabel *m_runsTitle = nullptr;
+    int m_runsValue = -1;
+    QPointer<QMessageBox> m_messageBox;
+
+    std::unique_ptr<ExperimentRunner> m_runner;
+    ExperimentTable m_table;
+    // The results of each value, and their summaries.
+    std::vector<std::vector<RunResult>> m_byValue;
+    std::vector<ValueSummary> m_summaries;
+    std::vector<bool> m_theoryKnown;
+    QTimer m_pollTimer;
+    QElapsedTimer m_elapsed;
+    qint64 m_finishedAfterMs = 0;
+    bool m_cancelled = false;
+};

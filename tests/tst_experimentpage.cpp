@@ -1,0 +1,277 @@
+#include "DialogFixture.h"
+
+#include "experimentpage/ExperimentChart.h"
+#include "experimentpage/ExperimentPage.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+ExperimentPage *ShowExperimentPage(DialogFixture &f)
+{
+    f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet4"));
+    return f.dialog->experimentPage();
+}
+
+ExperimentDefinition SmallSweep(ExperimentMeasure measure, uint32_t seed)
+{
+    ExperimentDefinition definition;
+    definition.Swept = SweptParameter::ProbOne;
+    definition.From = 40;
+    definition.To = 100;
+    definition.Step = 20;
+    definition.RunsPerValue = 25;
+    definition.Measure = measure;
+    definition.Cap = 400;
+    definition.CountFrames = 300;
+    definition.Seed = seed;
+    return definition;
+}
+
+// Runs the page's experiment to its end.
+bool RunToEnd(ExperimentPage &page, unsigned threads)
+{
+    QSignalSpy finished(&page, &ExperimentPage::finished);
+    if (!page.start(threads))
+        return false;
+    return finished.wait(60000) && !page.running();
+}
+
+QByteArray SavedCsv(ExperimentPage &page, const QString &path)
+{
+    if (!page.saveCsv(path))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestExperimentPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builtWhenFirstShown();
+    void runsDrawnWithTheirTheory();
+    void sameSeedSameCsvWhateverTheCores();
+    void csvRecordsAllHaveTheHeadersFields();
+    void listedRunReplaysToTheSameMeasure();
+    void cancelKeepsTheRunsDone();
+    void closingDuringAnExperiment();
+    void unreadableSettingsAreReported();
+    void picture();
+};
+
+void TestExperimentPage::builtWhenFirstShown()
+{
+    DialogFixture f;
+    f.dialog->show();
+    QVERIFY(!f.dialog->experimentPage());
+    QVERIFY(f.get<QWidget>("TabSheet4")->children().isEmpty());
+    QCOMPARE(f.pages()->tabText(f.pages()->indexOf(f.get<QWidget>("TabSheet4"))), QStringLiteral("Experiment"));
+    QCOMPARE(f.pages()->indexOf(f.get<QWidget>("TabSheet4")), f.pages()->indexOf(f.get<QWidget>("TabSheet3")) + 1);
+    QVERIFY(ShowExperimentPage(f));
+    QVERIFY(f.dialog->experimentPage()->isVisible());
+    // It fits the window's page, which keeps its size.
+    const QSize designed = f.dialog->size();
+    QTest::qWait(0);
+    QCOMPARE(f.dialog->size(), designed);
+    QVERIFY(f.get<QWidget>("TabSheet4")->rect().contains(f.dialog->experimentPage()->geometry()));
+}
+
+void TestExperimentPage::runsDrawnWithTheirTheory()
+{
+    DialogFixture f;
+    f.dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(f);
+    page.setDefinition(SmallSweep(ExperimentMeasure::FramesUntilTrained, 7));
+    QVERIFY(RunToEnd(page, 0));
+    QCOMPARE(page.table().Results.size(), std::size_t(4 * 25));
+    const std::vector<ChartValue> &values = page.chart()->values();
+    QCOMPARE(values.size(), std::size_t(4));
+    for (const ChartValue &value : values) {
+        QCOMPARE(value.Runs.Runs, 25);
+        QVERIFY(value.TheoryKnown);
+        QVERIFY(value.Theory);
+    }
+    // P(1) = 1: every run trains at frame M + 1, as the theory says.
+    QCOMPARE(values.back().Runs.Median.Value, 6.0);
+    QCOMPARE(values.back().Theory->Median, int64_t(6));
+    // P(1) = 0.4 with the designed thresholds: many runs reach the cap of 400.
+    QVERIFY(values.front().Runs.Censored > 0);
+    QVERIFY(values.front().Theory->BeyondCap > 0);
+    QVERIFY(page.progress()->text().contains(QStringLiteral("100")));
+}
+
+void TestExperimentPage::sameSeedSameCsvWhateverTheCores()
+{
+    QTemporaryDir folder;
+    DialogFixture f;
+    f.dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(f);
+    page.setDefinition(SmallSweep(ExperimentMeasure::FramesUntilSwf, 2024));
+    QVERIFY(RunToEnd(page, 1));
+    const QByteArray one = SavedCsv(page, folder.filePath(QStringLiteral("one.csv")));
+    QVERIFY(!one.isEmpty());
+    QVERIFY(RunToEnd(page, 12));
+    QCOMPARE(SavedCsv(page, folder.filePath(QStringLiteral("many.csv"))), one);
+    page.setDefinition(SmallSweep(ExperimentMeasure::FramesUntilSwf, 2025));
+    QVERIFY(RunToEnd(page, 12));
+    QVERIFY(SavedCsv(page, folder.filePath(QStringLiteral("other.csv"))) != one);
+}
+
+void TestExperimentPage::csvRecordsAllHaveTheHeadersFields()
+{
+    QTemporaryDir folder;
+    DialogFixture f;
+    f.dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(f);
+    page.setDefinition(SmallSweep(ExperimentMeasure::FramesUntilTrained, 99));
+    QVERIFY(RunToEnd(page, 0));
+    const QByteArray csv = SavedCsv(page, folder.filePath(QStringLiteral("table.csv")));
+    QList<QByteArray> records = csv.split('\n');
+    QCOMPARE(records.takeLast(), QByteArray()); // ends with a line end
+    const QList<QByteArray> header = records.first().chopped(1).split(',');
+    QCOMPARE(header.first(), QByteArray("record"));
+    int runs = 0;
+    int summaries = 0;
+    for (const QByteArray &record : std::as_const(records)) {
+        QVERIFY(record.endsWith('\r'));
+        // No field here holds a comma: the parameters' name "P(1)" and the
+        // numbers are written bare.
+        QCOMPARE(record.chopped(1).split(',').size(), header.size());
+        runs += record.startsWith("run,");
+        summaries += record.startsWith("summary,");
+    }
+    QCOMPARE(runs, 100);
+    QCOMPARE(summaries, 4);
+    // The summary of P(1) = 1: 25 runs, none censored, all at frame 6, as the theory.
+    const int summaryOfOne = records.size() - 1;
+    const QList<QByteArray> fields = records[summaryOfOne].chopped(1).split(',');
+    auto field = [&](const char *name) { return fields[header.indexOf(QByteArray(name))]; };
+    QCOMPARE(field("value"), QByteArray("1"));
+    QCOMPARE(field("runs"), QByteArray("25"));
+    QCOMPARE(field("censored_runs"), QByteArray("0"));
+    QCOMPARE(field("median"), QByteArray("6"));
+    QCOMPARE(field("sd"), QByteArray("0"));
+    QCOMPARE(field("theory"), QByteArray("exact"));
+    QCOMPARE(field("theory_mean"), QByteArray("6"));
+    QCOMPARE(field("experiment_seed"), QByteArray("99"));
+}
+
+void TestExperimentPage::listedRunReplaysToTheSameMeasure()
+{
+    DialogFixture f;
+    f.dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(f);
+    ExperimentDefinition definition = SmallSweep(ExperimentMeasure::FramesUntilTrained, 31);
+    definition.Cap = 100000;
+    page.setDefinition(definition);
+    QVERIFY(RunToEnd(page, 0));
+    page.chart()->choose(1);
+    QTreeWidget *list = page.runList();
+    QVERIFY(list);
+    QCOMPARE(list->topLevelItemCount(), 25);
+    // The slowest run of the value, as a teacher would pick an outlier.
+    QTreeWidgetItem *slowest = list->topLevelItem(0);
+    for (int i = 1; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->data(2, Qt::DisplayRole).toLongLong() > slowest->data(2, Qt::DisplayRole).toLongLong())
+            slowest = list->topLevelItem(i);
+    }
+    const qint64 listed = slowest->data(2, Qt::DisplayRole).toLongLong();
+    const uint seed = slowest->data(1, Qt::DisplayRole).toUInt();
+    list->setCurrentItem(slowest);
+    QTest::mouseClick(page.runList()->window()->findChild<QPushButton *>(QStringLiteral("ExperimentReplayBtn")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(f.simulation().Origin().Replay && f.simulation().Origin().Seed == seed);
+    QCOMPARE(f.simulation().Parameters, page.originOf(1, slowest->data(0, Qt::UserRole).toInt()).Parameters);
+    QCOMPARE(f.pages()->currentWidget(), f.get<QWidget>("TabSheet2"));
+    // Frame for frame to the frame where it became trained.
+    Simulation &simulation = f.simulation();
+    QVERIFY(simulation.State.Frames < listed);
+    while (!simulation.State.Neuron->Trained)
+        simulation.NextFrame();
+    QCOMPARE(qint64(simulation.State.Frames), listed);
+}
+
+void TestExperimentPage::cancelKeepsTheRunsDone()
+{
+    DialogFixture f;
+    f.dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(f);
+    ExperimentDefinition definition = SmallSweep(ExperimentMeasure::ObFrames, 5);
+    definition.RunsPerValue = 1000;
+    definition.CountFrames = MaxFramesPerRun;
+    page.setDefinition(definition);
+    QSignalSpy finished(&page, &ExperimentPage::finished);
+    QVERIFY(page.start(2));
+    QTRY_VERIFY(page.progress()->text().contains(QStringLiteral("frames/s")));
+    f.get<QPushButton>("ExperimentCancelBtn")->click();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!page.running());
+    QVERIFY(page.progress()->text().startsWith(QStringLiteral("Cancelled")));
+    QVERIFY(f.get<QPushButton>("ExperimentStartBtn")->isEnabled());
+}
+
+void TestExperimentPage::closingDuringAnExperiment()
+{
+    auto f = std::make_unique<DialogFixture>();
+    f->dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(*f);
+    ExperimentDefinition definition = SmallSweep(ExperimentMeasure::ObFrames, 5);
+    definition.RunsPerValue = 1000;
+    definition.CountFrames = MaxFramesPerRun;
+    page.setDefinition(definition);
+    QVERIFY(page.start());
+    // A Run on the Demonstration page goes on meanwhile.
+    f->runButton()->click();
+    QTRY_VERIFY(f->simulation().State.Frames > 2);
+    QVERIFY(page.running());
+    f->dialog->close();
+    // The window goes with its workers.
+    f.reset();
+}
+
+void TestExperimentPage::unreadableSettingsAreReported()
+{
+    DialogFixture f;
+    f.dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(f);
+    ExperimentDefinition definition = SmallSweep(ExperimentMeasure::Firings, 1);
+    page.setDefinition(definition);
+    f.get<QLineEdit>("ExperimentSeed")->setText(QStringLiteral("4294967296"));
+    QVERIFY(!page.start());
+    QTRY_VERIFY(page.messageBox());
+    QVERIFY(page.messageBox()->text().contains(QStringLiteral("4294967295")));
+    page.messageBox()->close();
+    QTRY_VERIFY(!page.messageBox());
+    f.get<QLineEdit>("ExperimentSeed")->setText(QStringLiteral("12"));
+    f.pauseEdit()->setText(QStringLiteral("soon"));
+    QVERIFY(!page.start());
+    QTRY_VERIFY(page.messageBox());
+    QVERIFY(page.messageBox()->text().contains(QStringLiteral("Data-in")));
+}
+
+void TestExperimentPage::picture()
+{
+    DialogFixture f;
+    f.dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(f);
+    page.setDefinition(SmallSweep(ExperimentMeasure::FramesUntilTrained, 3));
+    QVERIFY(RunToEnd(page, 0));
+    const QImage image = page.picture();
+    QCOMPARE(image.size(), QSize(2400, 1500));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.png"));
+    QVERIFY(page.savePicture(path));
+    QImage read(path);
+    QCOMPARE(read.size(), QSize(2400, 1500));
+    QVERIFY(qAbs(read.dotsPerMeterX() - 11811) < 2);
+}
+
+QTEST_MAIN(TestExperimentPage)
+#include "tst_experimentpage.moc"

@@ -145,8 +145,12 @@ void TestCommandLine::answers_data()
                                         "Interactive demonstration of a single model neuron\n"
                                         "\n"
                                         "Options:\n"
-                                        "  -h, --help     Displays help on commandline options.\n"
-                                        "  -v, --version  Displays version information.\n");
+                                        "  -h, --help        Displays help on commandline options.\n"
+                                        "  -v, --version     Displays version information.\n"
+                                        "  --zoom <PERCENT>  Opens the window at PERCENT of its size: 100, 125, 150,\n"
+                                        "                    175, 200, 250, 300, 400.\n"
+                                        "  --full-screen     Opens the window filling the screen, at the largest zoom\n"
+                                        "                    that fits (F11 or Esc gives the window back).\n");
     const QString version = QStringLiteral("Velmora_1 " VELMORA_VERSION "\n");
     auto refusal = [](const char *reason) {
         return QStringLiteral("velmora: %1\nTry 'velmora --help' for more information.\n").arg(QLatin1String(reason));
@@ -176,6 +180,13 @@ void TestCommandLine::answers_data()
     QTest::newRow("empty argument") << QStringList{""} << 1 << QString() << refusal("Unexpected argument ''.");
     QTest::newRow("help with an operand") << QStringList{"--help", "x"} << 1 << QString()
                                           << refusal("Unexpected argument 'x'.");
+    QTest::newRow("zoom not a step") << QStringList{"--zoom", "110"} << 1 << QString()
+                                     << refusal("Invalid zoom '110': choose one of 100, 125, 150, 175, 200, 250, 300, 400.");
+    QTest::newRow("zoom not a number") << QStringList{"--zoom=big"} << 1 << QString()
+                                       << refusal("Invalid zoom 'big': choose one of 100, 125, 150, 175, 200, 250, 300, 400.");
+    QTest::newRow("zoom without a value") << QStringList{"--zoom"} << 1 << QString()
+                                          << refusal("Missing value after '--zoom'.");
+    QTest::newRow("help before a zoom") << QStringList{"--help", "--zoom", "200"} << 0 << help << QString();
     QTest::newRow("end of options") << QStringList{"--"} << 1 << QString() << refusal("Unexpected argument '--'.");
     QTest::newRow("operand after end of options") << QStringList{"--", "-h"} << 1 << QString()
                                                   << refusal("Unexpected argument '--'.");

@@ -56,10 +56,11 @@ void TestPagesDlg::startUp()
     TPagesDlg &d = *f.dialog;
     QCOMPARE(d.objectName(), QStringLiteral("PagesDlg"));
     QCOMPARE(d.windowTitle(), QString()); // the title bar shows the application's
+    // The designed size is the smallest; a larger window shows the form zoomed.
+    QCOMPARE(d.size(), QSize(433, 249));
     QCOMPARE(d.minimumSize(), QSize(433, 249));
-    QCOMPARE(d.maximumSize(), QSize(433, 249));
     QVERIFY(!(d.windowFlags() & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(d.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
 
     // As designed: the Demonstration page is the stored active page.

@@ -620,23 +620,12 @@ void TestWayland::realProgramComesUpQuietly()
     };
     for (const QString &call : {QStringLiteral("set_title\\(\"Velmora_1\"\\)"),
                                 QStringLiteral("set_app_id\\(\"io\\.github\\.velmora\\.Velmora\"\\)"),
-                                QStringLiteral("set_min_size\\(433, 249\\)"),
-                                QStringLiteral("set_max_size\\(433, 249\\)"), QStringLiteral("ack_configure")})
+                                QStringLiteral("set_min_size\\(433, 249\\)"), QStringLiteral("ack_configure")})
         QVERIFY2(log.contains(request(call)), qPrintable(call));
     QVERIFY(log.contains(QRegularExpression(QStringLiteral(" -> wl_surface[@#]\\d+\\.attach"))));
-    // The window cannot be resized: the last minimum size asked for is the
-    // last maximum size. Qt 6.4 asks for the dialog's size only; Qt 6.8 asks
-    // again once it has made its title bar and border, with their margins
-    // added, as the compositor measures the window with them.
-    const auto lastSize = [&](const QString &call) {
-        QString size;
-        QRegularExpressionMatchIterator it = request(call + QStringLiteral("(\\(\\d+, \\d+\\))")).globalMatch(log);
-        while (it.hasNext())
-            size = it.next().captured(2);
-        return size;
-    };
-    QVERIFY(!lastSize(QStringLiteral("set_min_size")).isEmpty());
-    QCOMPARE(lastSize(QStringLiteral("set_min_size")), lastSize(QStringLiteral("set_max_size")));
+    // The designed size is the smallest; the window may grow (its form is
+    // zoomed then), so no maximum size is asked for.
+    QVERIFY(!log.contains(request(QStringLiteral("set_max_size\\((?!0, 0\\))"))));
     // Nothing but the protocol: no warning from Qt, no message of its own.
     QStringList other;
     for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts))

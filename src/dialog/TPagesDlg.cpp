@@ -13,14 +13,19 @@
 #include "scheme/SchemeDescription.h"
 #include "scheme/SchemePalette.h"
 #include "simulation/PauseSteps.h"
+#include "zoom/ZoomSteps.h"
 
 #include <QAbstractSlider>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QShortcut>
@@ -28,6 +33,7 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -71,8 +77,11 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(DialogWidth, DialogHeight);
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    // The designed size is the smallest; a larger window shows the form
+    // zoomed (see resizeEvent).
+    resize(DialogWidth, DialogHeight);
+    setMinimumSize(DialogWidth, DialogHeight);
     setSizeGripEnabled(false);
 
     // The bevel is a divider drawn along its right edge.
@@ -85,13 +94,17 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     applyDesignedFonts();
     localizeDesignedNumbers();
     localizeRangeTips();
+    addZoomControls();
+    // The designed form, before any label is fitted to its text.
+    m_windowZoom.capture(*this);
+    m_windowZoom.keepFont(ui->PaintBox1);
     fitLabelsInRows();
     for (QLabel *label : findChildren<QLabel *>()) {
         // The past frame's mark and the pause keep their room.
         if (label != ui->PastFrameText && label != ui->PauseText)
             m_fittedLabels.adopt(label);
     }
-    new ScreenCentring(*this);
+    m_centring = new ScreenCentring(*this);
     addPageKeys();
     showFocusMarks();
 
@@ -509,8 +522,11 @@ void TPagesDlg::FormActivate()
 void TPagesDlg::keyPressEvent(QKeyEvent *event)
 {
     // There is no Cancel: Escape must not close the window and end a run.
+    // In full screen it gives the window back.
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();
+        if (isFullScreen())
+            toggleFullScreen();
         return;
     }
     // Home and End that no control took: the first and the newest frame on
@@ -723,7 +739,8 @@ void TPagesDlg::DrawScheme()
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     SubstituteUnreadCounts(m_simulation.Parameters);
     SchemePaintBox &box = *ui->PaintBox1;
-    m_scheme.drawWhole(box.canvas(), box.width(), box.height(), box.palette().color(QPalette::Button));
+    const QSize drawing = box.drawingSize();
+    m_scheme.drawWhole(box.canvas(), drawing.width(), drawing.height(), box.palette().color(QPalette::Button));
     box.update();
     box.descriptionChanged();
 }
@@ -784,4 +801,147 @@ void TPagesDlg::showDataMismatch()
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
     m_dataMismatchBox = box;
+}
+
+// --- Zoom and full screen ----------------------------------------------------
+
+void TPagesDlg::addZoomControls()
+{
+    const auto add = [this](const QString &text, const QList<QKeySequence> &sequences, void (TPagesDlg::*slot)()) {
+        // Each key once: a key given twice would be ambiguous, and do nothing.
+        QList<QKeySequence> keys;
+        for (const QKeySequence &key : sequences)
+            if (!key.isEmpty() && !keys.contains(key))
+                keys.append(key);
+        auto *action = new QAction(text, this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
+        addAction(action);
+        m_zoomActions.append(action);
+        return action;
+    };
+    add(QStringLiteral("Zoom in"),
+        QKeySequence::keyBindings(QKeySequence::ZoomIn)
+            + QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        &TPagesDlg::zoomIn);
+    add(QStringLiteral("Zoom out"),
+        QKeySequence::keyBindings(QKeySequence::ZoomOut) + QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        &TPagesDlg::zoomOut);
+    add(QStringLiteral("Actual size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &TPagesDlg::resetZoom);
+    QList<QKeySequence> fullScreenKeys{QKeySequence(Qt::Key_F11)};
+    fullScreenKeys += QKeySequence::keyBindings(QKeySequence::FullScreen);
+    QAction *fullScreen = add(QStringLiteral("Full screen"), fullScreenKeys, &TPagesDlg::toggleFullScreen);
+    fullScreen->setCheckable(true);
+
+    // A button by the page tabs offers the same to whoever knows no key. Its
+    // menu, like the background's, opens without a loop of its own, so that
+    // frames go on behind it.
+    m_zoomMenu = new QMenu(this);
+    m_zoomMenu->addActions(m_zoomActions);
+    m_zoomButton = new QToolButton(ui->PageControl1);
+    m_zoomButton->setAccessibleName(QStringLiteral("Zoom"));
+    m_zoomButton->setToolTip(QStringLiteral("Zoom the window (Ctrl++, Ctrl+-, Ctrl+0) or fill the screen (F11)"));
+    m_zoomButton->setAutoRaise(true);
+    m_zoomButton->setFocusPolicy(Qt::TabFocus);
+    m_zoomButton->setText(QStringLiteral("100 %"));
+    connect(m_zoomButton, &QToolButton::clicked, this,
+            [this] { m_zoomMenu->popup(m_zoomButton->mapToGlobal(m_zoomButton->rect().bottomLeft())); });
+    ui->PageControl1->setCornerWidget(m_zoomButton, Qt::TopRightCorner);
+}
+
+void TPagesDlg::zoomIn()
+{
+    setZoom(ZoomSteps::Larger(m_zoomPercent));
+}
+
+void TPagesDlg::zoomOut()
+{
+    setZoom(ZoomSteps::Smaller(m_zoomPercent));
+}
+
+void TPagesDlg::resetZoom()
+{
+    setZoom(ZoomSteps::All().first());
+}
+
+void TPagesDlg::setZoom(int percent)
+{
+    if (!ZoomSteps::IsStep(percent))
+        return;
+    if (isFullScreen() || isMaximized()) {
+        // The window keeps its size; the form may not grow past it.
+        const int fitting = ZoomSteps::LargestFitting(m_windowZoom.designedSize(), size());
+        layOutZoomed(std::min(percent, fitting), size());
+        return;
+    }
+    const QSize size = ZoomSteps::Scaled(m_windowZoom.designedSize(), percent);
+    layOutZoomed(percent, size);
+    if (this->size() != size)
+        resize(size);
+    if (m_centring)
+        m_centring->centreAgain();
+}
+
+void TPagesDlg::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The largest zoom at which the form fits in the window as it is now.
+    const int fitting = ZoomSteps::LargestFitting(m_windowZoom.designedSize(), event->size());
+    guarded([this, fitting, size = event->size()] { layOutZoomed(fitting, size); });
+}
+
+void TPagesDlg::layOutZoomed(int percent, QSize window)
+{
+    if (!m_windowZoom.captured())
+        return;
+    const QSize form = ZoomSteps::Scaled(m_windowZoom.designedSize(), percent);
+    const QPoint offset(std::max(0, (window.width() - form.width()) / 2),
+                        std::max(0, (window.height() - form.height()) / 2));
+    if (percent == m_zoomPercent && offset == m_zoomOffset)
+        return;
+    const bool zoomChanged = percent != m_zoomPercent;
+    m_zoomPercent = percent;
+    m_zoomOffset = offset;
+    m_windowZoom.apply(percent, offset);
+    // The designed places and fonts are back: the labels are fitted again
+    // to their texts, as when the window was made.
+    refitLabels();
+    if (zoomChanged) {
+        ui->PaintBox1->setZoom(percent / 100.0);
+        m_zoomButton->setText(QStringLiteral("%1 %").arg(percent));
+    }
+}
+
+void TPagesDlg::refitLabels()
+{
+    m_fittedLabels = FittedLabels();
+    fitLabelsInRows();
+    for (QLabel *label : findChildren<QLabel *>())
+        m_fittedLabels.adopt(label);
+    m_fittedLabels.fitPendingRows();
+}
+
+void TPagesDlg::toggleFullScreen()
+{
+    if (isFullScreen()) {
+        showNormal();
+        setZoom(m_zoomBeforeFullScreen);
+        if (ScreenCentring::platformPlacesWindows() && m_geometryBeforeFullScreen.isValid())
+            setGeometry(m_geometryBeforeFullScreen);
+    } else {
+        m_zoomBeforeFullScreen = m_zoomPercent;
+        m_geometryBeforeFullScreen = geometry();
+        showFullScreen();
+    }
+    if (m_zoomActions.size() > 3)
+        m_zoomActions[3]->setChecked(isFullScreen());
+}
+
+void TPagesDlg::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The background of every page offers what the zoom button offers; the
+    // menu opens without a loop of its own, so frames go on behind it.
+    m_zoomMenu->popup(event->globalPos());
+    event->accept();
 }

@@ -7,6 +7,8 @@
 #include "history/HistoryRecorder.h"
 #include "ShownFrame.h"
 
+#include "zoom/WindowZoom.h"
+
 #include "scheme/Beeper.h"
 #include "scheme/Scheme.h"
 #include "simulation/RunControl.h"
@@ -25,10 +27,14 @@
 class ExperimentPage;
 class HistoryPage;
 class QLabel;
+class QMenu;
 class QMessageBox;
 class QShortcut;
 class QTimer;
+class QToolButton;
+class QAction;
 class QWindow;
+class ScreenCentring;
 
 namespace Ui {
 class PagesDlg;
@@ -86,10 +92,25 @@ public slots:
     void SlowerBtnClick();
     void FasterBtnClick();
 
+    // The whole window at `percent` of its designed size (one of
+    // ZoomSteps::All()); in full screen or a window made larger by hand, the
+    // form is laid out at that zoom in the middle of the window, as long as
+    // it fits there.
+    void setZoom(int percent);
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    int zoom() const { return m_zoomPercent; }
+    // Fills the screen with the largest zoom that fits, or gives the window
+    // back the place, size and zoom it had.
+    void toggleFullScreen();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // RunControlPanel
@@ -147,6 +168,12 @@ private:
     // Brings the next (+1) or previous (-1) page to the front, as QTabWidget
     // does for Ctrl+Tab.
     void switchPage(int direction);
+    // The zoom's keys, its button by the page tabs and its menu entries.
+    void addZoomControls();
+    // Lays the form out at `percent`, centred in a window of size `window`.
+    void layOutZoomed(int percent, QSize window);
+    // The labels fitted again to their texts in the fonts of the zoom.
+    void refitLabels();
 
     // Runs a handler's body; a failure is reported instead of crossing the
     // event loop.
@@ -177,4 +204,15 @@ private:
     QPointer<QMessageBox> m_dataMismatchBox;
     QPointer<QWindow> m_watchedWindow;
     bool m_activated = false;
+
+    WindowZoom m_windowZoom;
+    int m_zoomPercent = 100;
+    QPoint m_zoomOffset;
+    // The zoom and place to return to when full screen ends.
+    int m_zoomBeforeFullScreen = 100;
+    QRect m_geometryBeforeFullScreen;
+    ScreenCentring *m_centring = nullptr;
+    QToolButton *m_zoomButton = nullptr;
+    QList<QAction *> m_zoomActions;
+    QMenu *m_zoomMenu = nullptr; // the button's and the background's
 };

@@ -56,6 +56,12 @@ bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void ScreenCentring::centreAgain()
+{
+    if (m_shown && platformPlacesWindows() && m_window.isVisible())
+        centre();
+}
+
 void ScreenCentring::centre()
 {
     // As a dialog without a parent: the screen under the pointer, where the

@@ -26,6 +26,10 @@ public:
     // Whether this platform lets a client place its windows.
     static bool platformPlacesWindows();
 
+    // Centres the window again, as its size has changed (a zoom), where the
+    // platform lets a client place its windows and the window is shown.
+    void centreAgain();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -51,9 +51,37 @@ QSize SchemePaintBox::deviceSize() const
     return {static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio))};
 }
 
+void SchemePaintBox::setZoom(qreal zoom)
+{
+    if (zoom <= 0 || zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    requestPlatformPaint();
+}
+
+QFont SchemePaintBox::canvasFont() const
+{
+    // Zoomed, the texts are drawn as on a screen of that many pixels, where
+    // Qt gives up the font's hinting (it serves the pixels of a ratio of 1):
+    // the scheme at 200 % is the scheme on a screen of ratio 2.
+    QFont canvasFont = font();
+    if (m_zoom != 1.0)
+        canvasFont.setHintingPreference(QFont::PreferNoHinting);
+    return canvasFont;
+}
+
+QSize SchemePaintBox::drawingSize() const
+{
+    if (m_zoom == 1.0)
+        return size();
+    return {static_cast<int>(std::lround(width() / m_zoom)), static_cast<int>(std::lround(height() / m_zoom))};
+}
+
 void SchemePaintBox::ensureImage()
 {
-    const qreal ratio = devicePixelRatioF();
+    // The image has the box's device pixels; the zoom is part of its ratio,
+    // so that the canvas draws in the designed coordinates.
+    const qreal ratio = devicePixelRatioF() * m_zoom;
     const QSize deviceSize = this->deviceSize();
     if (!m_image.isNull() && m_image.size() == deviceSize && m_image.devicePixelRatio() == ratio)
         return;
@@ -84,7 +112,7 @@ void SchemePaintBox::paintIfDue()
 
 void SchemePaintBox::prepareForPaint(SchemeCanvas &canvas) const
 {
-    canvas.setFont(font());
+    canvas.setFont(canvasFont());
     canvas.setFontColor(palette().color(QPalette::WindowText));
     canvas.setBrushColor(palette().color(QPalette::Button));
     canvas.Clear(palette().color(backgroundRole()));
@@ -93,7 +121,7 @@ void SchemePaintBox::prepareForPaint(SchemeCanvas &canvas) const
 QImage SchemePaintBox::pictureDrawnBy(const std::function<void(SchemeCanvas &)> &draw) const
 {
     QImage picture(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF() * m_zoom);
     picture.fill(palette().color(backgroundRole()));
     SchemeCanvas canvas(&picture);
     prepareForPaint(canvas);
@@ -105,18 +133,32 @@ QImage SchemePaintBox::pictureDrawnBy(const std::function<void(SchemeCanvas &)> 
 
 void SchemePaintBox::updateDrawn()
 {
-    update(m_canvas.takeDrawnArea());
+    const QRegion drawn = m_canvas.takeDrawnArea();
+    if (m_zoom == 1.0) {
+        update(drawn);
+        return;
+    }
+    // The canvas's coordinates are the designed ones: the box's are larger.
+    QRegion zoomed;
+    for (const QRect &rect : drawn) {
+        const int left = static_cast<int>(std::floor(rect.left() * m_zoom));
+        const int top = static_cast<int>(std::floor(rect.top() * m_zoom));
+        const int right = static_cast<int>(std::ceil((rect.right() + 1) * m_zoom));
+        const int bottom = static_cast<int>(std::ceil((rect.bottom() + 1) * m_zoom));
+        zoomed += QRect(left, top, right - left, bottom - top);
+    }
+    update(zoomed);
 }
 
 void SchemePaintBox::paintEvent(QPaintEvent *)
 {
     paintIfDue();
     m_canvas.flush();
-    // The image has the box's device pixels: drawn at the box's origin it
-    // covers them one for one, and the paint's clip keeps it to what is
-    // repainted.
+    // The image has the box's device pixels, whatever the zoom: drawn over
+    // the box it covers them one for one, and the paint's clip keeps it to
+    // what is repainted.
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_image);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_image.size()) / devicePixelRatioF()), m_image);
 }
 
 void SchemePaintBox::showEvent(QShowEvent *event)

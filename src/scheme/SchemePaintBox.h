@@ -49,6 +49,13 @@ public:
 
     QSize sizeHint() const override;
 
+    // The scheme is drawn at `zoom` times its size: the canvas keeps the
+    // designed coordinates and its image gains the pixels of the zoom.
+    void setZoom(qreal zoom);
+    qreal zoom() const { return m_zoom; }
+    // The box's size in the canvas's coordinates: its designed size.
+    QSize drawingSize() const;
+
     // The scheme in words for screen readers, made when one asks for it: the
     // box's accessible description (see DescriptionFeed).
     void setDescriber(std::function<QString()> describe);
@@ -69,10 +76,12 @@ private:
     QSize deviceSize() const;
     // The font, colours and background of a platform paint.
     void prepareForPaint(SchemeCanvas &canvas) const;
+    QFont canvasFont() const;
     void ensureImage();
     void watchWindow();
 
     QImage m_image;
+    qreal m_zoom = 1.0;
     SchemeCanvas m_canvas;
     bool m_platformPaintDue = true;
     QPointer<QWindow> m_watchedWindow;

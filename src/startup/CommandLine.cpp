@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "zoom/ZoomSteps.h"
+
 namespace {
 
 const QString UsagePlaceholder = QStringLiteral("<executable_name>");
@@ -39,6 +41,17 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments, const QString &
                                   QStringLiteral("Displays help on commandline options."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    QStringList steps;
+    for (int step : ZoomSteps::All())
+        steps << QString::number(step);
+    const QCommandLineOption zoom(QStringLiteral("zoom"),
+                                  QStringLiteral("Opens the window at PERCENT of its size: %1.").arg(steps.join(u", ")),
+                                  QStringLiteral("PERCENT"));
+    parser.addOption(zoom);
+    const QCommandLineOption fullScreen(QStringLiteral("full-screen"),
+                                        QStringLiteral("Opens the window filling the screen, at the largest zoom "
+                                                       "that fits (F11 or Esc gives the window back)."));
+    parser.addOption(fullScreen);
 
     if (!parser.parse(arguments))
         return Refusal(program, parser.errorText());
@@ -61,5 +74,18 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments, const QString &
         text.replace(UsagePlaceholder, program);
         return {CommandLineRequest::Action::ShowHelp, text};
     }
-    return {};
+    CommandLineRequest start;
+    if (parser.isSet(zoom)) {
+        QString text = parser.value(zoom).trimmed();
+        if (text.endsWith(u'%'))
+            text.chop(1);
+        bool number = false;
+        const int percent = text.trimmed().toInt(&number);
+        if (!number || !ZoomSteps::IsStep(percent))
+            return Refusal(program, QStringLiteral("Invalid zoom '%1': choose one of %2.")
+                                        .arg(parser.value(zoom), steps.join(u", ")));
+        start.zoomPercent = percent;
+    }
+    start.fullScreen = parser.isSet(fullScreen);
+    return start;
 }

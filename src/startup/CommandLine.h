@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// What the program's command line asks for. The only arguments are --help
-// and --version; anything else is refused. Reading it needs no display and
+// What the program's command line asks for: --help, --version, and for the
+// window --zoom PERCENT and --full-screen; anything else is refused. Reading it needs no display and
 // no application object, so that the answers work on a text console.
 struct CommandLineRequest {
     enum class Action {
@@ -15,6 +15,10 @@ struct CommandLineRequest {
     };
     Action action = Action::Start;
     QString text;
+    // For Start: the window's zoom in per cent, and whether it fills the
+    // screen.
+    int zoomPercent = 100;
+    bool fullScreen = false;
 };
 
 // The name the program was started by, without its folder ("velmora").

@@ -76,7 +76,11 @@ int main(int argc, char *argv[])
     // draws itself on Wayland (under GNOME or Weston) shows only the window's
     // own title.
     dialog.setWindowTitle(QCoreApplication::applicationName());
-    dialog.show();
+    dialog.setZoom(request.zoomPercent);
+    if (request.fullScreen)
+        dialog.toggleFullScreen();
+    else
+        dialog.show();
     dialog.activateWindow();
     return application.exec();
 }

@@ -1,0 +1,325 @@
+// The zoom of the whole window: its steps, the form laid out at each, the
+// scheme drawn afresh at the zoom's pixels, and the designed form given back
+// exactly at 100 %.
+#include "DialogFixture.h"
+
+#include "zoom/WindowZoom.h"
+#include "zoom/ZoomSteps.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+
+class TestZoom : public QObject {
+    Q_OBJECT
+
+private slots:
+    void steps_data();
+    void steps();
+    void largestFitting_data();
+    void largestFitting();
+    void scaledEdgesMeet();
+
+    void windowGrowsWithZoom_data();
+    void windowGrowsWithZoom();
+    void backToDesignedFormExactly();
+    void textsWholeAtEveryZoom_data();
+    void textsWholeAtEveryZoom();
+    void schemeDrawnAtZoomPixels();
+    void schemeAtTwiceEqualsRatioTwo();
+    void keysStepThroughZoom();
+    void largerWindowZoomsContents_data();
+    void largerWindowZoomsContents();
+    void runGoesOnThroughZoom();
+};
+
+void TestZoom::steps_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("larger");
+    QTest::addColumn<int>("smaller");
+    QTest::newRow("smallest") << 100 << 125 << 100;
+    QTest::newRow("125") << 125 << 150 << 100;
+    QTest::newRow("175 to 200") << 175 << 200 << 150;
+    QTest::newRow("200") << 200 << 250 << 175;
+    QTest::newRow("300") << 300 << 400 << 250;
+    QTest::newRow("largest") << 400 << 400 << 300;
+    QTest::newRow("between steps") << 160 << 175 << 150;
+}
+
+void TestZoom::steps()
+{
+    QFETCH(int, from);
+    QFETCH(int, larger);
+    QFETCH(int, smaller);
+    QCOMPARE(ZoomSteps::Larger(from), larger);
+    QCOMPARE(ZoomSteps::Smaller(from), smaller);
+}
+
+void TestZoom::largestFitting_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<int>("percent");
+    // The designed window is 433 x 249.
+    QTest::newRow("projector") << QSize(1920, 1080) << 400;
+    QTest::newRow("projector less a panel") << QSize(1920, 1040) << 400;
+    QTest::newRow("laptop") << QSize(1366, 768) << 300;
+    QTest::newRow("one pixel short of 200 %") << QSize(866, 497) << 175;
+    QTest::newRow("exactly 200 %") << QSize(866, 498) << 200;
+    QTest::newRow("smaller than the window") << QSize(320, 240) << 100;
+}
+
+void TestZoom::largestFitting()
+{
+    QFETCH(QSize, available);
+    QFETCH(int, percent);
+    QCOMPARE(ZoomSteps::LargestFitting(QSize(433, 249), available), percent);
+}
+
+void TestZoom::scaledEdgesMeet()
+{
+    // Two controls that meet in the form meet at every zoom: their shared
+    // edge is scaled once.
+    const QRect left(5, 7, 33, 10);
+    const QRect right(38, 7, 21, 10);
+    for (int percent : ZoomSteps::All()) {
+        const QRect a = WindowZoom::Scaled(left, percent);
+        const QRect b = WindowZoom::Scaled(right, percent);
+        QCOMPARE(a.right() + 1, b.left());
+        QCOMPARE(WindowZoom::Scaled(QRect(0, 0, 433, 249), percent).size(), ZoomSteps::Scaled({433, 249}, percent));
+    }
+}
+
+void TestZoom::windowGrowsWithZoom_data()
+{
+    QTest::addColumn<int>("percent");
+    for (int percent : ZoomSteps::All())
+        QTest::addRow("%d %%", percent) << percent;
+}
+
+void TestZoom::windowGrowsWithZoom()
+{
+    QFETCH(int, percent);
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    const QSize designed = f.dialog->size();
+    const QRect box = f.paintBox()->geometry();
+    const int fontPixels = f.runButton()->fontInfo().pixelSize();
+    f.dialog->setZoom(percent);
+    QCOMPARE(f.dialog->zoom(), percent);
+    QCOMPARE(f.dialog->size(), ZoomSteps::Scaled(designed, percent));
+    QCOMPARE(f.paintBox()->size(), WindowZoom::Scaled(box, percent).size());
+    // The scheme keeps its designed coordinates.
+    QCOMPARE(f.paintBox()->drawingSize(), box.size());
+    QVERIFY2(qAbs(f.runButton()->fontInfo().pixelSize() - fontPixels * percent / 100.0) <= 1.0,
+             qPrintable(QString::number(f.runButton()->fontInfo().pixelSize())));
+}
+
+void TestZoom::backToDesignedFormExactly()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    for (QWidget *page : {f.pages()->widget(0), f.pages()->widget(1)}) {
+        f.pages()->setCurrentWidget(page);
+        const QImage before = f.dialog->grab().toImage();
+        f.dialog->setZoom(250);
+        f.dialog->setZoom(175);
+        f.dialog->resetZoom();
+        QCOMPARE(f.dialog->size(), QSize(433, 249));
+        QCOMPARE(f.dialog->grab().toImage(), before);
+    }
+}
+
+void TestZoom::textsWholeAtEveryZoom_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("page");
+    for (int percent : ZoomSteps::All())
+        for (int page : {0, 1})
+            QTest::addRow("%d %% page %d", percent, page) << percent << page;
+}
+
+namespace {
+
+// The labels of the page in front whose text's glyphs reach another of its
+// controls, as "label>control"; a text that leaves its label is "label>".
+QStringList TextsReachingControls(QTabWidget &pages)
+{
+    QStringList reaching;
+    const QWidget *shown = pages.currentWidget();
+    const QList<QWidget *> controls = shown->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QLabel *label : shown->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QFontMetrics metrics = label->fontMetrics();
+        QRect ink = metrics.boundingRect(label->contentsRect(), int(label->alignment()), label->text());
+        ink &= QRect(ink.x(), ink.y() + metrics.ascent() - metrics.capHeight(), ink.width(),
+                     metrics.capHeight() + metrics.descent());
+        if (!label->rect().contains(ink))
+            reaching << label->objectName() + u'>';
+        const QRect onPage = ink.translated(label->mapTo(shown, QPoint(0, 0)));
+        for (QWidget *other : controls) {
+            if (other != label && other->isVisible() && !qobject_cast<QLabel *>(other)
+                && onPage.intersects(other->geometry()))
+                reaching << label->objectName() + u'>' + other->objectName();
+        }
+    }
+    return reaching;
+}
+
+} // namespace
+
+void TestZoom::textsWholeAtEveryZoom()
+{
+    // No text leaves its label or reaches a control at a zoom where it did
+    // not at 100 %.
+    QFETCH(int, percent);
+    QFETCH(int, page);
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.clickRun();
+    f.stepButton()->click();
+    f.pages()->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    const QStringList designed = TextsReachingControls(*f.pages());
+    f.dialog->setZoom(percent);
+    QCoreApplication::processEvents();
+    QStringList added;
+    for (const QString &reaching : TextsReachingControls(*f.pages()))
+        if (!designed.contains(reaching))
+            added << reaching;
+    QVERIFY2(added.isEmpty(), qPrintable(added.join(u", ")));
+}
+
+void TestZoom::schemeDrawnAtZoomPixels()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.clickRun();
+    f.paintBox()->paintIfDue();
+    const QImage designed = f.paintBox()->image();
+    f.dialog->setZoom(300);
+    f.paintBox()->paintIfDue();
+    const QImage image = f.paintBox()->image();
+    // The box's own device pixels, three times the designed ones ...
+    QCOMPARE(image.size(), f.paintBox()->size() * f.paintBox()->devicePixelRatioF());
+    QCOMPARE(image.devicePixelRatio(), 3.0 * f.paintBox()->devicePixelRatioF());
+    // ... drawn afresh, not the designed picture enlarged.
+    const QImage enlarged = designed.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QVERIFY(enlarged.convertToFormat(QImage::Format_RGB32) != image.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestZoom::schemeAtTwiceEqualsRatioTwo()
+{
+    // The scheme at 200 % on a screen of ratio 1 is the scheme at 100 % on a
+    // screen of ratio 2: one run of this test under QT_SCALE_FACTOR=2 keeps
+    // its picture, the other compares with it.
+    const QString kept = qEnvironmentVariable("VELMORA_RATIO_TWO_SCHEME");
+    if (kept.isEmpty())
+        QSKIP("run by CTest with a picture to keep or compare");
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.clickRun();
+    for (int frame = 0; frame < 40; ++frame)
+        f.stepButton()->click();
+    const bool ratioTwo = f.dialog->devicePixelRatioF() == 2.0;
+    if (!ratioTwo) {
+        QCOMPARE(f.dialog->devicePixelRatioF(), 1.0);
+        f.dialog->setZoom(200);
+    }
+    f.paintBox()->paintIfDue();
+    f.dialog->DrawScheme();
+    for (int frame = 0; frame < 40; ++frame)
+        f.stepButton()->click();
+    QImage image = f.paintBox()->image().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    if (ratioTwo) {
+        QVERIFY(image.save(kept));
+        return;
+    }
+    if (!QFileInfo::exists(kept))
+        QSKIP("the ratio-2 picture was not made");
+    QImage expected(kept);
+    QCOMPARE(image.size(), expected.size());
+    QCOMPARE(image, expected.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestZoom::keysStepThroughZoom()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.scrollBar("ScrollBar3")->setFocus();
+    QTest::keyClick(f.dialog.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(f.dialog->zoom(), 125);
+    QTest::keyClick(f.dialog.get(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(f.dialog->zoom(), 150);
+    QTest::keyClick(f.dialog.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(f.dialog->zoom(), 125);
+    QTest::keyClick(f.dialog.get(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(f.dialog->zoom(), 100);
+    // The slider that had the focus was not moved by the keys.
+    QCOMPARE(f.scrollBar("ScrollBar3")->value(), 5);
+    // The button by the tabs shows the zoom and offers the same.
+    auto *button = f.dialog->findChild<QToolButton *>();
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("100 %"));
+    button->click();
+    auto *menu = f.dialog->findChild<QMenu *>();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menu->actions().size() >= 4);
+    menu->actions().first()->trigger();
+    menu->close();
+    QCOMPARE(f.dialog->zoom(), 125);
+    QCOMPARE(button->text(), QStringLiteral("125 %"));
+}
+
+void TestZoom::largerWindowZoomsContents_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("a little larger") << QSize(500, 300) << 100;
+    QTest::newRow("twice and more") << QSize(900, 520) << 200;
+    QTest::newRow("wide, not tall") << QSize(1700, 400) << 150;
+}
+
+void TestZoom::largerWindowZoomsContents()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, percent);
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.dialog->resize(size);
+    QTRY_COMPARE(f.dialog->size(), size);
+    QCOMPARE(f.dialog->zoom(), percent);
+    // The form lies in the middle of the window.
+    const QRect form = f.get<QWidget>("Panel1")->geometry().united(f.get<QWidget>("Panel2")->geometry());
+    QVERIFY(QRect(QPoint(0, 0), size).contains(form));
+    const QSize formSize = ZoomSteps::Scaled({433, 249}, percent);
+    QVERIFY(qAbs(form.left() - (size.width() - formSize.width()) / 2) <= 1);
+}
+
+void TestZoom::runGoesOnThroughZoom()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.clickRun();
+    f.stepButton()->click();
+    const int frames = f.simulation().State.Frames;
+    f.dialog->setZoom(200);
+    f.stepButton()->click();
+    QCOMPARE(f.simulation().State.Frames, frames + 1);
+    QCOMPARE(f.label("Label12")->text(), QString::number(f.simulation().State.Frames));
+}
+
+QTEST_MAIN(TestZoom)
+#include "tst_zoom.moc"

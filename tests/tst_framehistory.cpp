@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,8 @@ private slots:
     void summaryMatchesFrames();
     void clearGivesMemoryBack();
     void noMemoryBeforeTheFirstFrame();
+    void snapshotStaysAsTaken_data();
+    void snapshotStaysAsTaken();
 };
 
 void TestFrameHistory::recordFromState()
@@ -326,6 +330,46 @@ void TestFrameHistory::noMemoryBeforeTheFirstFrame()
     QCOMPARE(history.BytesHeld(), std::size_t(0));
     QCOMPARE(history.Capacity(), FrameHistory::DefaultCapacity);
     QVERIFY(history.Capacity() >= 10'000'000);
+}
+
+void TestFrameHistory::snapshotStaysAsTaken_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("frames appended") << "append";
+    QTest::newRow("the oldest chunks dropped and their memory reused") << "drop";
+    QTest::newRow("cleared for a new run") << "clear";
+}
+
+// A snapshot keeps the frames it was taken with, whatever the history does
+// afterwards: a save on another thread reads them while the run goes on.
+void TestFrameHistory::snapshotStaysAsTaken()
+{
+    QFETCH(QString, then);
+    const int64_t capacity = 3 * FrameHistory::ChunkFrames;
+    FrameHistory history(capacity);
+    RecordMaker maker(99);
+    std::vector<FrameRecord> taken;
+    for (int64_t i = 0; i < capacity - 100; ++i) {
+        taken.push_back(maker.next());
+        history.Append(taken.back());
+    }
+    const FrameSnapshot snapshot = history.Snapshot();
+    if (then == QLatin1String("clear")) {
+        history.Clear();
+    }
+    // Appended far enough to drop, and so to reuse, every chunk the
+    // snapshot holds (where nothing held them).
+    const int64_t more = then == QLatin1String("append") ? 100 : 2 * capacity;
+    for (int64_t i = 0; i < more; ++i)
+        history.Append(maker.next());
+
+    QCOMPARE(snapshot.Count(), int64_t(taken.size()));
+    QCOMPARE(snapshot.FirstFrame(), int64_t(1));
+    for (int64_t i = 0; i < snapshot.Count(); ++i) {
+        if (!(snapshot.At(i) == taken[static_cast<std::size_t>(i)]))
+            QFAIL(qPrintable(QStringLiteral("frame %1 changed under the snapshot").arg(i + 1)));
+    }
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, snapshot.At(snapshot.Count()));
 }
 
 QTEST_APPLESS_MAIN(TestFrameHistory)

@@ -1,6 +1,7 @@
 #include "FrameHistory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -32,7 +33,13 @@ void FrameHistory::dropOldest()
     ++m_dropped;
     --m_count;
     if (++m_head == ChunkFrames) {
-        m_spare = std::move(m_chunks.front());
+        // Reused only when no snapshot holds it any more; the fence orders
+        // the last reads of a snapshot let go on another thread before the
+        // writes of its reuse.
+        if (m_chunks.front().use_count() == 1) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            m_spare = std::move(m_chunks.front());
+        }
         m_chunks.pop_front();
         m_head = 0;
     }
@@ -48,7 +55,7 @@ void FrameHistory::Append(const FrameRecord &record)
     const auto offset = static_cast<int32_t>(position % ChunkFrames);
     if (chunkIndex == m_chunks.size()) {
         // Left uninitialised: pages are touched as frames arrive.
-        m_chunks.push_back(m_spare ? std::move(m_spare) : std::unique_ptr<Chunk>(new Chunk));
+        m_chunks.push_back(m_spare ? std::move(m_spare) : std::shared_ptr<Chunk>(new Chunk));
     }
     Chunk &chunk = *m_chunks[chunkIndex];
     chunk.Frames[offset] = record;
@@ -74,6 +81,25 @@ const FrameRecord &FrameHistory::At(int64_t index) const
         throw std::out_of_range("no such frame in the history");
     const int64_t position = m_head + index;
     return m_chunks[static_cast<std::size_t>(position / ChunkFrames)]->Frames[position % ChunkFrames];
+}
+
+FrameSnapshot FrameHistory::Snapshot() const
+{
+    FrameSnapshot snapshot;
+    snapshot.m_chunks.assign(m_chunks.begin(), m_chunks.end());
+    snapshot.m_count = m_count;
+    snapshot.m_dropped = m_dropped;
+    snapshot.m_head = m_head;
+    return snapshot;
+}
+
+const FrameRecord &FrameSnapshot::At(int64_t index) const
+{
+    if (index < 0 || index >= m_count)
+        throw std::out_of_range("no such frame in the snapshot");
+    const int64_t position = m_head + index;
+    return m_chunks[static_cast<std::size_t>(position / FrameHistory::ChunkFrames)]
+        ->Frames[position % FrameHistory::ChunkFrames];
 }
 
 bool FrameHistory::ObBefore(int64_t index) const

@@ -7,6 +7,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <vector>
 
 // What a stretch of frames shows on one pixel column of a chart.
 struct FrameSpan {
@@ -20,6 +21,8 @@ struct FrameSpan {
     int32_t NFirst = 0, NLast = 0;
     int32_t ZFirst = 0, ZLast = 0;
 };
+
+class FrameSnapshot;
 
 // The frames of one run, oldest first, up to a capacity; beyond it the oldest
 // frames are dropped one by one and counted. Memory is taken in chunks as
@@ -64,6 +67,12 @@ public:
     // Bytes held for frames, in use or not.
     std::size_t BytesHeld() const;
 
+    // The frames kept now, as they are now: frames appended later, dropped
+    // or cleared do not change it. Costs a pointer per chunk; the chunks it
+    // holds stay in memory until it goes (a save of the whole history while
+    // the run goes on may hold up to twice the history's memory).
+    FrameSnapshot Snapshot() const;
+
     static constexpr int32_t ChunkFrames = 1 << 16;
     static constexpr int32_t BlockFrames = 64;
 
@@ -87,6 +96,33 @@ private:
     int64_t m_dropped = 0;
     int32_t m_head = 0; // index of the oldest frame in the first chunk
     bool m_obBeforeFirst = false;
-    std::deque<std::unique_ptr<Chunk>> m_chunks;
-    std::unique_ptr<Chunk> m_spare; // the last chunk let go, reused next
+    // Shared with the snapshots taken of them.
+    std::deque<std::shared_ptr<Chunk>> m_chunks;
+    std::shared_ptr<Chunk> m_spare; // the last chunk let go, reused next
+
+    friend class FrameSnapshot;
+};
+
+// Frames of a FrameHistory taken at one moment. Safe to read on another
+// thread while the history goes on on its own: a frame once recorded is
+// never written again, and a chunk that a snapshot holds is never reused.
+class FrameSnapshot {
+public:
+    FrameSnapshot() = default;
+
+    int64_t Count() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+    int64_t Dropped() const { return m_dropped; }
+    int64_t FirstFrame() const { return m_dropped + 1; }
+    int64_t LastFrame() const { return m_dropped + m_count; }
+    // index in 0..Count() - 1.
+    const FrameRecord &At(int64_t index) const;
+
+private:
+    friend class FrameHistory;
+
+    std::vector<std::shared_ptr<const FrameHistory::Chunk>> m_chunks;
+    int64_t m_count = 0;
+    int64_t m_dropped = 0;
+    int32_t m_head = 0;
 };

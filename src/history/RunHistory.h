@@ -7,6 +7,13 @@
 
 class Simulation;
 
+// A run's origin and its frames at one moment (FrameHistory::Snapshot), for
+// a reader on another thread.
+struct RunSnapshot {
+    RunOrigin Origin;
+    FrameSnapshot Frames;
+};
+
 // The frames of the simulation's current run, with the origin the run
 // started from. A new run starts the history over.
 class RunHistory {
@@ -21,6 +28,7 @@ public:
 
     const FrameHistory &Frames() const { return m_frames; }
     const RunOrigin &Origin() const { return m_origin; }
+    RunSnapshot Snapshot() const { return {m_origin, m_frames.Snapshot()}; }
     // Whether a run has been followed at all.
     bool HasRun() const { return m_runNumber != 0; }
     // The simulation's number of the run followed (0 before the first).

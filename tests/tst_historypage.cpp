@@ -7,6 +7,7 @@
 #include "historypage/HistoryPage.h"
 #include "historypage/WrappedText.h"
 #include "historypage/HistoryChart.h"
+#include "fileui/SavePanel.h"
 #include "scheme/SchemePalette.h"
 #include "history/RunHistory.h"
 
@@ -15,6 +16,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -316,7 +318,10 @@ void TestHistoryPage::saveWritesTheRun()
     ShowHistory(f);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.csv"));
+    QSignalSpy finished(f.dialog->historyPage()->savePanel(), &SavePanel::saveFinished);
     QVERIFY(f.dialog->historyPage()->saveCsv(path));
+    QVERIFY(finished.wait());
+    QVERIFY(finished.first().first().value<SaveOutcome>().saved());
     QVERIFY(!f.dialog->historyPage()->saveFailedBox());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -366,7 +371,9 @@ void TestHistoryPage::savePicture()
     HistoryPage *page = f.dialog->historyPage();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.png"));
+    QSignalSpy finished(page->savePanel(), &SavePanel::saveFinished);
     QVERIFY(page->savePicture(path));
+    QVERIFY(finished.wait());
     QImageReader reader(path);
     QCOMPARE(reader.format(), QByteArray("png"));
     const QImage saved = reader.read();

@@ -519,6 +519,14 @@ void TPagesDlg::FormActivate()
     });
 }
 
+void TPagesDlg::reject()
+{
+    // The window's close comes here too (QDialog::closeEvent).
+    if (m_historyPage && !m_historyPage->mayClose([this] { close(); }))
+        return;
+    QDialog::reject();
+}
+
 void TPagesDlg::keyPressEvent(QKeyEvent *event)
 {
     // There is no Cancel: Escape must not close the window and end a run.

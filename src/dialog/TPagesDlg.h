@@ -64,6 +64,10 @@ public:
     // The "Experiment" page, once it has been shown.
     ExperimentPage *experimentPage() const { return m_experimentPage; }
 
+    // Closes the window, unless a save is under way: then asks whether to
+    // finish it first or to stop it (HistoryPage::mayClose).
+    void reject() override;
+
 public slots:
     void ScrollBar1Change();
     void ScrollBar2Change();

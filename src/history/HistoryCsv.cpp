@@ -97,7 +97,7 @@ private:
     bool m_ok = true;
 };
 
-void WriteHeader(CsvWriter &csv, const RunHistory &history, const CsvProgram &program)
+void WriteHeader(CsvWriter &csv, const RunSnapshot &history, const CsvProgram &program)
 {
     csv.word("program");
     csv.text(program.Name);
@@ -105,7 +105,7 @@ void WriteHeader(CsvWriter &csv, const RunHistory &history, const CsvProgram &pr
     csv.text(program.Version);
     csv.endRecord();
 
-    const SimulationParameters &p = history.Origin().Parameters;
+    const SimulationParameters &p = history.Origin.Parameters;
     csv.word("parameters");
     csv.word("n");
     csv.number(int64_t{p.InputCount});
@@ -126,14 +126,14 @@ void WriteHeader(CsvWriter &csv, const RunHistory &history, const CsvProgram &pr
     csv.endRecord();
 
     csv.word("seed");
-    if (history.Origin().SeedKnown)
-        csv.number(int64_t{history.Origin().Seed});
+    if (history.Origin.SeedKnown)
+        csv.number(int64_t{history.Origin.Seed});
     else
         csv.word("");
     csv.word("replay");
-    csv.number(int64_t{history.Origin().Replay ? 1 : 0});
+    csv.number(int64_t{history.Origin.Replay ? 1 : 0});
     csv.word("dropped_frames");
-    csv.number(history.Frames().Dropped());
+    csv.number(history.Frames.Dropped());
     csv.endRecord();
 
     for (const char *name :
@@ -165,17 +165,32 @@ void WriteFrame(CsvWriter &csv, int64_t number, const FrameRecord &record, int32
     csv.endRecord();
 }
 
-bool WriteAll(CsvWriter &csv, const RunHistory &history, const CsvProgram &program)
+// Frames between two looks at the cancel flag and two progress reports.
+constexpr int64_t FramesPerReport = 4096;
+
+bool WriteAll(CsvWriter &csv, const RunSnapshot &history, const CsvProgram &program,
+              std::atomic<double> *progress, const FileSink *sink)
 {
     WriteHeader(csv, history, program);
-    const FrameHistory &frames = history.Frames();
-    const int32_t n = history.Origin().Parameters.InputCount;
+    const FrameSnapshot &frames = history.Frames;
+    const int32_t n = history.Origin.Parameters.InputCount;
     for (int64_t i = 0; i < frames.Count(); ++i) {
         WriteFrame(csv, frames.FirstFrame() + i, frames.At(i), n);
         if (!csv.ok())
             return false;
+        if ((i + 1) % FramesPerReport == 0) {
+            if (progress)
+                progress->store(static_cast<double>(i + 1) / static_cast<double>(frames.Count()),
+                                std::memory_order_relaxed);
+            if (sink && sink->cancelled())
+                return false;
+        }
     }
-    return csv.flush();
+    if (!csv.flush())
+        return false;
+    if (progress)
+        progress->store(1.0, std::memory_order_relaxed);
+    return true;
 }
 
 } // namespace
@@ -186,7 +201,14 @@ bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProg
         const auto length = static_cast<qint64>(size);
         return device.write(data, length) == length;
     });
-    return WriteAll(csv, history, program);
+    return WriteAll(csv, history.Snapshot(), program, nullptr, nullptr);
+}
+
+bool WriteHistoryCsv(FileSink &sink, const RunSnapshot &run, const CsvProgram &program,
+                     std::atomic<double> *progress)
+{
+    CsvWriter csv([&sink](const char *data, std::size_t size) { return sink.write(data, size); });
+    return WriteAll(csv, run, program, progress, &sink);
 }
 
 bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvProgram &program, QString *error)
@@ -196,10 +218,8 @@ bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvPro
     if (target.isLink()) {
         outcome.reason = QStringLiteral("it is a link to “%1”, which is not followed").arg(target.linkText());
     } else {
-        outcome = SaveFile(target, [&](FileSink &sink) {
-            CsvWriter csv([&sink](const char *data, std::size_t size) { return sink.write(data, size); });
-            return WriteAll(csv, history, program);
-        });
+        const RunSnapshot run = history.Snapshot();
+        outcome = SaveFile(target, [&](FileSink &sink) { return WriteHistoryCsv(sink, run, program); });
     }
     if (!outcome.saved() && error)
         *error = outcome.reason;

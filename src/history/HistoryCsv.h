@@ -3,8 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
+
+class FileSink;
 class QIODevice;
 class RunHistory;
+struct RunSnapshot;
 
 // The run's frames as CSV (RFC 4180: CRLF line ends, UTF-8, "." as decimal
 // point), for programs and spreadsheets alike. Three header records name the
@@ -28,6 +33,13 @@ struct CsvProgram {
 
 // Writes the whole history to `device`. False when a write fails.
 bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProgram &program);
+
+// Writes the frames of `run` into a save's sink (FileSaver), storing the
+// share written so far (0 to 1) into `progress` as it goes (for a progress
+// bar on another thread). Stops, false, once the save is cancelled
+// or a write fails. Safe on any thread: the snapshot does not change.
+bool WriteHistoryCsv(FileSink &sink, const RunSnapshot &run, const CsvProgram &program,
+                     std::atomic<double> *progress = nullptr);
 
 // Writes the history to `path` through FileSaver: whole or not at all. On
 // failure nothing is left behind (an existing file at `path` stays as it

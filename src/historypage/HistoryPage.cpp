@@ -7,12 +7,12 @@
 #include "history/HistoryCsv.h"
 #include "history/RunHistory.h"
 
-#include "files/FileSaver.h"
+#include "fileui/FileChooser.h"
+#include "fileui/SavePanel.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -60,7 +60,8 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
       m_dropped(new QLabel(this)),
       m_replay(new QPushButton(QStringLiteral("Replay"), this)),
       m_save(new QPushButton(QStringLiteral("Save…"), this)),
-      m_savePicture(new QPushButton(QStringLiteral("Save picture…"), this))
+      m_savePicture(new QPushButton(QStringLiteral("Save picture…"), this)),
+      m_savePanel(new SavePanel(this))
 {
     setObjectName(QStringLiteral("HistoryPage"));
     setAccessibleName(QStringLiteral("History of the run"));
@@ -90,6 +91,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     side->addWidget(m_replay);
     side->addWidget(m_save);
     side->addWidget(m_savePicture);
+    side->addWidget(m_savePanel);
     side->addWidget(m_dropped, 1);
 
     auto *grid = m_grid = new QGridLayout(this);
@@ -123,6 +125,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     connect(m_replay, &QPushButton::clicked, this, &HistoryPage::replayRequested);
     connect(m_save, &QPushButton::clicked, this, &HistoryPage::chooseCsvFile);
     connect(m_savePicture, &QPushButton::clicked, this, &HistoryPage::choosePictureFile);
+    connect(m_savePanel, &SavePanel::busyChanged, this, &HistoryPage::enableSaves);
     refreshNow();
 }
 
@@ -202,7 +205,7 @@ void HistoryPage::refresh(bool everything)
             : QStringLiteral("Seed: –"));
     m_replay->setEnabled(seedKnown);
     const FrameHistory &frames = m_history.Frames();
-    m_save->setEnabled(!frames.Empty());
+    enableSaves();
     m_dropped->setText(frames.Dropped() > 0 ? QStringLiteral("%1 oldest frames dropped; the newest %2 are kept.")
                                                   .arg(frames.Dropped())
                                                   .arg(frames.Count())
@@ -264,28 +267,43 @@ void HistoryPage::showExplanation()
     m_chart->setAccessibleDescription(text);
 }
 
+void HistoryPage::enableSaves()
+{
+    const bool free = !m_savePanel->busy();
+    m_save->setEnabled(free && !m_history.Frames().Empty());
+    m_savePicture->setEnabled(free);
+}
+
+QMessageBox *HistoryPage::saveFailedBox() const
+{
+    return m_savePanel->failureBox();
+}
+
+bool HistoryPage::mayClose(std::function<void()> closeWindow)
+{
+    return m_savePanel->mayClose(std::move(closeWindow));
+}
+
 void HistoryPage::chooseCsvFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Save the run as CSV"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                       QStringLiteral("CSV files (*.csv);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QStringLiteral("velmora-run.csv"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        saveCsv(dialog.selectedFiles().constFirst());
+    const FileChoice choice =
+        ChooseFileToSave(this, {QStringLiteral("Save the run as CSV"), QStringLiteral("csv"),
+                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
+                                QStringLiteral("velmora-run.csv"), QStringLiteral("csv")});
+    if (!choice.path.isEmpty())
+        saveCsv(choice.path);
 }
 
 void HistoryPage::choosePictureFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Save the scheme and the chart as PNG"),
-                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                       QStringLiteral("PNG pictures (*.png);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(QStringLiteral("velmora-run.png"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        savePicture(dialog.selectedFiles().constFirst());
+    const FileChoice choice =
+        ChooseFileToSave(this, {QStringLiteral("Save the scheme and the chart as PNG"), QStringLiteral("picture"),
+                                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                {QStringLiteral("PNG pictures (*.png)"), QStringLiteral("All files (*)")},
+                                QStringLiteral("velmora-run.png"), QStringLiteral("png")});
+    if (!choice.path.isEmpty())
+        savePicture(choice.path);
 }
 
 bool HistoryPage::saveCsv(const QString &path)
@@ -293,13 +311,11 @@ bool HistoryPage::saveCsv(const QString &path)
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(VELMORA_VERSION);
-    QString reason;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = SaveHistoryCsv(path, m_history, {QCoreApplication::applicationName(), version}, &reason);
-    QGuiApplication::restoreOverrideCursor();
-    if (!saved)
-        reportSaveFailure(path, reason);
-    return saved;
+    const CsvProgram program{QCoreApplication::applicationName(), version};
+    // The frames as they are now; the run goes on meanwhile.
+    return m_savePanel->save(path, [run = m_history.Snapshot(), program](FileSink &sink, std::atomic<double> &progress) {
+        return WriteHistoryCsv(sink, run, program, &progress);
+    });
 }
 
 QImage HistoryPage::picture() const
@@ -327,33 +343,16 @@ QImage HistoryPage::picture() const
 
 bool HistoryPage::savePicture(const QString &path)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture().save(&buffer, "PNG")) {
-        reportSaveFailure(path, QStringLiteral("the picture could not be made"));
-        return false;
-    }
-    const SaveTarget target = SaveTarget::Inspect(path);
-    SaveOutcome outcome;
-    if (target.isLink())
-        outcome.reason = QStringLiteral("it is a link to “%1”, which is not followed").arg(target.linkText());
-    else
-        outcome = SaveBytes(target, png);
-    if (!outcome.saved())
-        reportSaveFailure(path, outcome.reason);
-    return outcome.saved();
-}
-
-void HistoryPage::reportSaveFailure(const QString &path, const QString &reason)
-{
-    auto *box =
-        new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
-                        QStringLiteral("“%1” could not be saved: %2.").arg(QDir::toNativeSeparators(path), reason),
-                        QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("SaveFailed"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->show();
-    m_saveFailedBox = box;
+    // Drawn here, encoded and written on the save's thread.
+    return m_savePanel->save(path, [image = picture()](FileSink &sink, std::atomic<double> &progress) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            sink.fail(QStringLiteral("the picture could not be encoded as PNG"));
+            return false;
+        }
+        progress.store(0.5);
+        return sink.write(png);
+    });
 }

@@ -12,6 +12,7 @@
 
 class HistoryChart;
 class QGridLayout;
+class SavePanel;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -22,7 +23,9 @@ class WrappedText;
 // The "History" page: the chart of the run with its scroll bar, why the
 // frame chosen on it (by default the newest) came out as it did, the run's
 // seed with "Replay", and "Save…" (the frames as CSV) and "Save picture…"
-// (the scheme and the chart as PNG). Files are written only when asked.
+// (the scheme and the chart as PNG). Files are written only when asked, on a
+// thread of their own while the run goes on, with their progress and a
+// Cancel on the page (SavePanel).
 //
 // New frames reach the page through framesRecorded(), right after each frame;
 // it shows them at most at the screen's refresh rate, and only while it is
@@ -41,10 +44,15 @@ public:
     int refreshInterval() const;
     bool refreshPending() const { return m_refreshTimer.isActive(); }
 
-    // Write the file, or report in a message box why it could not be
-    // written. True when written.
+    // Save the run as it is now to `path` (the name the user chose): asked
+    // about first where it is a link or a file to be replaced, then written
+    // on the save's thread; a failure is reported in a message box. False
+    // when it failed at once; SavePanel::saveFinished tells how it ended.
     bool saveCsv(const QString &path);
     bool savePicture(const QString &path);
+    SavePanel *savePanel() const { return m_savePanel; }
+    // Whether the window may close now (see SavePanel::mayClose).
+    bool mayClose(std::function<void()> closeWindow);
     // The scheme above the chart, at the screen's pixel density.
     QImage picture() const;
 
@@ -56,7 +64,7 @@ public:
 
     HistoryChart *chart() const { return m_chart; }
     // The message box of the last failed save, while it is open.
-    QMessageBox *saveFailedBox() const { return m_saveFailedBox; }
+    QMessageBox *saveFailedBox() const;
 
 signals:
     void replayRequested();
@@ -70,7 +78,7 @@ protected:
 private:
     void chooseCsvFile();
     void choosePictureFile();
-    void reportSaveFailure(const QString &path, const QString &reason);
+    void enableSaves();
     // Shows the history; the scroll bar only when due, unless `everything`.
     void refresh(bool everything);
     void syncScrollBar();
@@ -93,10 +101,10 @@ private:
     QGridLayout *m_grid;
     QVBoxLayout *m_side;
     int64_t m_chosen = 0;
+    SavePanel *m_savePanel;
     QTimer m_refreshTimer;
     QElapsedTimer m_refreshed;
     QTimer m_scrollBarTimer;
     QElapsedTimer m_scrollBarSynced;
     bool m_refreshDue = false;
-    QPointer<QMessageBox> m_saveFailedBox;
 };

@@ -1,0 +1,267 @@
+#include "SavePanel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// How often the progress bar follows the save.
+constexpr int ProgressIntervalMs = 100;
+constexpr int ProgressSteps = 1000;
+
+QString Quoted(const QString &path)
+{
+    return QStringLiteral("“%1”").arg(QDir::toNativeSeparators(path));
+}
+
+QString Named(const SaveTarget &target)
+{
+    return QStringLiteral("“%1”").arg(target.name());
+}
+
+} // namespace
+
+SavePanel::SavePanel(QWidget *parent)
+    : QWidget(parent), m_status(new QLabel(this)), m_progress(new QProgressBar(this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel save"), this))
+{
+    setObjectName(QStringLiteral("SavePanel"));
+    m_status->setObjectName(QStringLiteral("SaveStatus"));
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_progress->setObjectName(QStringLiteral("SaveProgress"));
+    m_progress->setAccessibleName(QStringLiteral("Save progress"));
+    m_progress->setRange(0, ProgressSteps);
+    m_progress->setTextVisible(false);
+    m_cancel->setObjectName(QStringLiteral("CancelSaveBtn"));
+    m_cancel->setToolTip(QStringLiteral("Stops the save: nothing is written, and a file that was there stays as it was"));
+    m_progress->hide();
+    m_cancel->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    layout->addWidget(m_status);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_cancel);
+
+    m_progressTimer.setInterval(ProgressIntervalMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &SavePanel::showProgress);
+    connect(m_cancel, &QPushButton::clicked, this, &SavePanel::cancel);
+}
+
+SavePanel::~SavePanel()
+{
+    if (!saving())
+        return;
+    // The window goes while a file is written: the save stops, leaving
+    // nothing behind, and the terminal is told which way it ended.
+    m_save->disconnect(this);
+    m_save->cancel();
+    m_save->wait();
+    const QByteArray line =
+        (QCoreApplication::applicationName() + QStringLiteral(": the window closed during a save. ") +
+         m_save->outcome().message() + u'\n')
+            .toLocal8Bit();
+    std::fputs(line.constData(), stderr);
+}
+
+bool SavePanel::save(const QString &path, BackgroundSave::Producer produce)
+{
+    if (busy()) {
+        reportFailure(QStringLiteral("%1 was not saved: another save is under way.").arg(Quoted(path)));
+        return false;
+    }
+    const SaveTarget target = SaveTarget::Inspect(path);
+    switch (target.kind()) {
+    case SaveTarget::Kind::Unusable:
+        reportFailure(QStringLiteral("%1 could not be saved: %2.").arg(Quoted(target.path()), target.problem()));
+        return false;
+    case SaveTarget::Kind::NewFile:
+        start(target, std::move(produce));
+        return true;
+    case SaveTarget::Kind::ExistingFile:
+        ask(QStringLiteral("%1 already exists. Replace it?").arg(Quoted(target.path())),
+            QStringLiteral("The file that is there now stays as it is until the new one is complete."),
+            QStringLiteral("Replace"), [this, target, produce = std::move(produce)] { start(target, produce); });
+        return true;
+    case SaveTarget::Kind::Link:
+        break;
+    }
+    const SaveTarget &destination = target.destination();
+    const QString where = Quoted(destination.resolvedPath());
+    if (destination.kind() == SaveTarget::Kind::Unusable) {
+        reportFailure(QStringLiteral("%1 is a symbolic link to %2, where nothing can be saved: %3.")
+                          .arg(Quoted(target.path()), where, destination.problem()));
+        return false;
+    }
+    ask(QStringLiteral("%1 is a symbolic link to %2. Save there?").arg(Quoted(target.path()), where),
+        destination.exists()
+            ? QStringLiteral("Saving replaces the file %1 at the link's end; the link itself stays as it is.").arg(where)
+            : QStringLiteral("Saving makes the new file %1 at the link's end; the link itself stays as it is.")
+                  .arg(where),
+        QStringLiteral("Save to %1").arg(Named(destination)),
+        [this, destination, produce = std::move(produce)] { start(destination, produce); });
+    return true;
+}
+
+void SavePanel::ask(const QString &text, const QString &details, const QString &yes, std::function<void()> onYes)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                                QMessageBox::NoButton, window());
+    box->setObjectName(QStringLiteral("SaveQuestion"));
+    box->setInformativeText(details);
+    QPushButton *yesButton = box->addButton(yes, QMessageBox::AcceptRole);
+    yesButton->setObjectName(QStringLiteral("SaveQuestionYes"));
+    QPushButton *no = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::buttonClicked, this, [this, box, yesButton, onYes = std::move(onYes)](QAbstractButton *b) {
+        if (m_question == box)
+            m_question.clear();
+        if (b == yesButton)
+            onYes();
+        emit busyChanged(busy());
+    });
+    connect(box, &QObject::destroyed, this, [this] { emit busyChanged(busy()); });
+    m_question = box;
+    emit busyChanged(true);
+    box->open();
+}
+
+void SavePanel::start(const SaveTarget &target, BackgroundSave::Producer produce)
+{
+    m_save = new BackgroundSave(target, std::move(produce), this);
+    connect(m_save, &BackgroundSave::finished, this, &SavePanel::finished);
+    m_status->setText(QStringLiteral("Saving %1…").arg(Named(target)));
+    m_progress->setValue(0);
+    m_progress->show();
+    m_cancel->show();
+    m_cancel->setEnabled(true);
+    m_save->start();
+    m_progressTimer.start();
+    emit busyChanged(true);
+}
+
+void SavePanel::cancel()
+{
+    if (!saving())
+        return;
+    m_save->cancel();
+    m_cancel->setEnabled(false);
+    m_status->setText(QStringLiteral("Stopping the save of %1…").arg(Named(m_save->target())));
+}
+
+void SavePanel::showProgress()
+{
+    if (!saving())
+        return;
+    const double done = std::clamp(m_save->progress(), 0.0, 1.0);
+    m_progress->setValue(static_cast<int>(std::lround(done * ProgressSteps)));
+    if (!m_save->cancelRequested() && !m_closeWhenSaved)
+        m_status->setText(QStringLiteral("Saving %1… %2 %").arg(Named(m_save->target())).arg(std::floor(done * 100)));
+}
+
+void SavePanel::finished(const SaveOutcome &result)
+{
+    const SaveOutcome outcome = result;
+    m_progressTimer.stop();
+    m_progress->hide();
+    m_cancel->hide();
+    const QString name = QStringLiteral("“%1”").arg(QFileInfo(outcome.path).fileName());
+    if (m_save)
+        m_save->deleteLater();
+    m_save = nullptr;
+    switch (outcome.status) {
+    case SaveOutcome::Status::Saved:
+        m_status->setText(QStringLiteral("Saved %1.").arg(name));
+        break;
+    case SaveOutcome::Status::Cancelled:
+        m_status->setText(outcome.oldFileKept
+                              ? QStringLiteral("Save cancelled: nothing was written, and %1 is as it was.").arg(name)
+                              : QStringLiteral("Save cancelled: nothing was written."));
+        break;
+    case SaveOutcome::Status::Failed:
+        m_status->setText(QStringLiteral("%1 was not saved.").arg(name));
+        reportFailure(outcome.message());
+        break;
+    }
+    std::function<void()> closeWindow = std::exchange(m_closeWhenSaved, nullptr);
+    emit saveFinished(outcome);
+    emit busyChanged(busy());
+    if (closeWindow && outcome.saved())
+        closeWindow();
+}
+
+bool SavePanel::mayClose(std::function<void()> closeWindow)
+{
+    if (!saving())
+        return true;
+    if (m_question) {
+        m_question->raise();
+        return false;
+    }
+    if (m_closeWhenSaved)
+        return false;
+    const QString name = Named(m_save->target());
+    auto *box = new QMessageBox(QMessageBox::Question, QCoreApplication::applicationName(),
+                                QStringLiteral("%1 is still being saved.").arg(name), QMessageBox::NoButton, window());
+    box->setObjectName(QStringLiteral("CloseDuringSave"));
+    box->setInformativeText(QStringLiteral("Finish saving and then close, or stop the save and close now: "
+                                           "then nothing is written, and a file that was there stays as it was."));
+    QPushButton *finish = box->addButton(QStringLiteral("Finish, then close"), QMessageBox::AcceptRole);
+    finish->setObjectName(QStringLiteral("FinishThenClose"));
+    QPushButton *stop = box->addButton(QStringLiteral("Stop saving and close"), QMessageBox::DestructiveRole);
+    stop->setObjectName(QStringLiteral("StopAndClose"));
+    QPushButton *stay = box->addButton(QStringLiteral("Keep the window open"), QMessageBox::RejectRole);
+    box->setDefaultButton(finish);
+    box->setEscapeButton(stay);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::buttonClicked, this,
+            [this, box, finish, stop, closeWindow = std::move(closeWindow)](QAbstractButton *b) {
+                if (m_question == box)
+                    m_question.clear();
+                if (b == finish) {
+                    if (!saving()) {
+                        // It ended while the question was open.
+                        closeWindow();
+                        return;
+                    }
+                    m_closeWhenSaved = closeWindow;
+                    m_status->setText(QStringLiteral("The window closes once %1 is saved.")
+                                          .arg(Named(m_save->target())));
+                } else if (b == stop) {
+                    if (saving()) {
+                        m_save->cancel();
+                        m_save->wait();
+                    }
+                    closeWindow();
+                }
+            });
+    m_question = box;
+    box->open();
+    return false;
+}
+
+void SavePanel::reportFailure(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                                window());
+    box->setObjectName(QStringLiteral("SaveFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
+    m_failure = box;
+}

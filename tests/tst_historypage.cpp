@@ -372,13 +372,14 @@ void TestHistoryPage::savePicture()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.png"));
     QSignalSpy finished(page->savePanel(), &SavePanel::saveFinished);
+    // The page as the picture is taken: the save's progress may change its layout.
+    const QSize chart = page->chart()->size();
     QVERIFY(page->savePicture(path));
     QVERIFY(finished.wait());
     QImageReader reader(path);
     QCOMPARE(reader.format(), QByteArray("png"));
     const QImage saved = reader.read();
     const qreal ratio = page->devicePixelRatioF();
-    const QSize chart = page->chart()->size();
     const QSize scheme = f.paintBox()->size();
     // The scheme above the chart, at the screen's density.
     QVERIFY(saved.width() >= qRound(std::max(chart.width(), scheme.width()) * ratio));

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -37,6 +38,8 @@ SavePanel::SavePanel(QWidget *parent)
     setObjectName(QStringLiteral("SavePanel"));
     m_status->setObjectName(QStringLiteral("SaveStatus"));
     m_status->setWordWrap(true);
+    // As wide as the column it is put in, wrapped to it.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_progress->setObjectName(QStringLiteral("SaveProgress"));
     m_progress->setAccessibleName(QStringLiteral("Save progress"));

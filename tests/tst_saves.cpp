@@ -100,16 +100,17 @@ SaveOutcome Outcome(const QSignalSpy &spy)
     return spy.isEmpty() ? SaveOutcome() : spy.first().first().value<SaveOutcome>();
 }
 
-// A producer that writes until it is cancelled, or until `release` is set.
+// A producer that writes a record at least, and more until it is
+// cancelled or `release` is set.
 BackgroundSave::Producer WriteUntil(std::shared_ptr<std::atomic<bool>> release)
 {
     return [release](FileSink &sink, std::atomic<double> &progress) {
         progress.store(0.5);
-        while (!release->load()) {
+        do {
             if (!sink.write("frame\r\n", 7))
                 return false;
             QThread::usleep(200);
-        }
+        } while (!release->load());
         return true;
     };
 }

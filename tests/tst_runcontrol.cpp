@@ -3,8 +3,11 @@
 
 #include <QLocale>
 #include <QMessageBox>
-#include <QThread>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTimerEvent>
+
+#include <chrono>
 
 class TestRunControl : public QObject {
     Q_OBJECT
@@ -21,8 +24,8 @@ private slots:
     void stepAfterStopUsesLastReadParameters();
     void stepAfterFailedFirstRunReadsParameters();
     void failureIsReported();
-    void timerWrapper_data();
-    void timerWrapper();
+    void zeroDisarmsTheTimer_data();
+    void zeroDisarmsTheTimer();
     void timerTicksFromDeadlines_data();
     void timerTicksFromDeadlines();
     void timerChangesItsPause();
@@ -325,64 +328,71 @@ void TestRunControl::failureIsReported()
     QVERIFY(f.dialog->errorReport().isOpen()); // the same neuron fails again
 }
 
-void TestRunControl::timerWrapper_data()
+void TestRunControl::zeroDisarmsTheTimer_data()
 {
     QTest::addColumn<int>("interval");
-    QTest::addColumn<bool>("armed");
+    QTest::addColumn<bool>("fires");
+    // The designed 0 disarms the timer: a QTimer of 0 ms would fire at once,
+    // again and again.
     QTest::newRow("0 disarms") << 0 << false;
     QTest::newRow("negative disarms") << -7 << false;
     QTest::newRow("1 ms") << 1 << true;
-    QTest::newRow("200 ms") << 200 << true;
+    QTest::newRow("20 ms") << 20 << true;
 }
 
-void TestRunControl::timerWrapper()
+void TestRunControl::zeroDisarmsTheTimer()
 {
     QFETCH(int, interval);
-    QFETCH(bool, armed);
+    QFETCH(bool, fires);
     QTimer timer;
     FrameTimer frameTimer(timer);
+    QSignalSpy ticks(&timer, &QTimer::timeout);
     frameTimer.setInterval(50);
     frameTimer.setInterval(interval);
-    QCOMPARE(frameTimer.isArmed(), armed);
-    QCOMPARE(timer.isActive(), armed);
-    QCOMPARE(frameTimer.interval(), armed ? interval : 0);
-    QCOMPARE(timer.timerType(), Qt::PreciseTimer);
-    if (armed)
-        QCOMPARE(timer.interval(), interval);
+    QCOMPARE(frameTimer.isArmed(), fires);
+    QCOMPARE(frameTimer.interval(), fires ? interval : 0);
+    if (fires) {
+        // Tick after tick, as long as it stays armed.
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, 5000);
+    } else {
+        QCoreApplication::processEvents();
+        QTest::qWait(80); // longer than the interval it had before
+        QCOMPARE(ticks.count(), 0);
+    }
 }
 
 void TestRunControl::timerTicksFromDeadlines_data()
 {
     QTest::addColumn<int>("intervalMs");
-    QTest::addColumn<int>("lateMs");     // how long after arming the first tick is handled
-    QTest::addColumn<int>("shortestMs"); // the wait then scheduled for the next, at least
-    QTest::addColumn<int>("longestMs");  // and at most
+    QTest::addColumn<int>("lateUs");  // how long after arming the first tick is handled
+    QTest::addColumn<int>("waitMs"); // the wait then scheduled for the next tick
     // At 200 ms the deadlines are 200, 400, 600 ms after arming; the first
     // tick is handled late, the next deadline is 400.
-    QTest::newRow("early, sent by hand: the next waits an interval") << 200 << 0 << 200 << 200;
-    QTest::newRow("late: the next stays on its deadline") << 200 << 300 << 1 << 100;
-    QTest::newRow("past the next deadline: the next follows at once") << 200 << 450 << 0 << 0;
-    QTest::newRow("an interval past the next: the deadlines start again") << 200 << 650 << 200 << 200;
+    QTest::newRow("early, sent by hand: the next waits an interval") << 200 << 0 << 200;
+    QTest::newRow("late: the next stays on its deadline") << 200 << 300'000 << 100;
+    QTest::newRow("late by a fraction: the wait is rounded up, never early") << 200 << 300'400 << 100;
+    QTest::newRow("past the next deadline: the next follows at once") << 200 << 450'000 << 0;
+    QTest::newRow("an interval past the next: the deadlines start again") << 200 << 650'000 << 200;
     // At 1 ms a hold-up of a few milliseconds is caught up on, a long one is not.
-    QTest::newRow("1 ms, held up briefly: the next follows at once") << 1 << 5 << 0 << 0;
-    QTest::newRow("1 ms, held up for long: the deadlines start again") << 1 << 100 << 1 << 1;
+    QTest::newRow("1 ms, on time: the next a millisecond later") << 1 << 1'000 << 1;
+    QTest::newRow("1 ms, held up briefly: the next follows at once") << 1 << 5'000 << 0;
+    QTest::newRow("1 ms, held up for long: the deadlines start again") << 1 << 100'000 << 1;
 }
 
 void TestRunControl::timerTicksFromDeadlines()
 {
     QFETCH(int, intervalMs);
-    QFETCH(int, lateMs);
-    QFETCH(int, shortestMs);
-    QFETCH(int, longestMs);
+    QFETCH(int, lateUs);
+    QFETCH(int, waitMs);
+    FrameTimer::Clock::time_point now{std::chrono::hours(1)};
     QTimer timer;
-    FrameTimer frameTimer(timer);
+    FrameTimer frameTimer(timer, [&now] { return now; });
     frameTimer.setInterval(intervalMs);
-    QThread::msleep(static_cast<unsigned long>(lateMs)); // no event is handled meanwhile
+    now += std::chrono::microseconds(lateUs);
     QTimerEvent tick(timer.timerId());
     QCoreApplication::sendEvent(&timer, &tick);
     QVERIFY(timer.isActive());
-    QVERIFY2(timer.interval() >= shortestMs && timer.interval() <= longestMs,
-             qPrintable(QString::number(timer.interval())));
+    QCOMPARE(timer.interval(), waitMs);
     QCOMPARE(frameTimer.interval(), intervalMs);
 }
 

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr std::chrono::milliseconds MaxCatchUp(20);
 
 } // namespace
 
-FrameTimer::FrameTimer(QTimer &timer) : m_timer(timer)
+FrameTimer::FrameTimer(QTimer &timer, Now now) : m_timer(timer), m_now(std::move(now))
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(true);
@@ -36,7 +37,7 @@ void FrameTimer::setInterval(int32_t milliseconds)
         return;
     }
     m_interval = milliseconds;
-    m_deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    m_deadline = m_now() + std::chrono::milliseconds(milliseconds);
     m_timer.start(milliseconds);
 }
 
@@ -64,7 +65,7 @@ void FrameTimer::scheduleNextTick()
     if (m_interval <= 0)
         return;
     const std::chrono::milliseconds interval(m_interval);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = m_now();
     m_deadline += interval;
     // Further behind than it may catch up on, or a tick that came early
     // (sent by hand): the deadlines start again from now.

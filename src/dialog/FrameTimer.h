@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class QTimer;
 
@@ -24,7 +25,11 @@ class QTimer;
 // rather than catch up on all it missed.
 class FrameTimer {
 public:
-    explicit FrameTimer(QTimer &timer);
+    using Clock = std::chrono::steady_clock;
+    // The clock the deadlines are kept on (tests give one of their own).
+    using Now = std::function<Clock::time_point()>;
+
+    explicit FrameTimer(QTimer &timer, Now now = &Clock::now);
     ~FrameTimer();
     FrameTimer(const FrameTimer &) = delete;
     FrameTimer &operator=(const FrameTimer &) = delete;
@@ -39,11 +44,10 @@ public:
     bool isArmed() const { return m_interval > 0; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     void scheduleNextTick();
 
     QTimer &m_timer;
+    Now m_now;
     QMetaObject::Connection m_tick;
     int32_t m_interval = 0;
     Clock::time_point m_deadline;

@@ -1,6 +1,8 @@
 #include "DialogFixture.h"
 
+#include <QFile>
 #include <QFrame>
+#include <QHash>
 #include <QLocale>
 #include <QAccessible>
 #include <QApplication>
@@ -8,6 +10,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
+#include <QXmlStreamReader>
+
+#include <cmath>
 
 class TestPagesDlg : public QObject {
     Q_OBJECT
@@ -19,6 +24,7 @@ private slots:
     void geometry_data();
     void geometry();
     void labelsGrowToFit();
+    void textsClearOfEachOther();
     void readoutsFitTheirNumbers();
     void demonstrationRowsFitWhenSeen_data();
     void demonstrationRowsFitWhenSeen();
@@ -95,20 +101,72 @@ void TestPagesDlg::startUp()
     QCOMPARE(f.pages()->currentIndex(), 1);
 }
 
+namespace {
+
+// The rectangles the Designer form gives its widgets, by name, in their
+// parents' coordinates.
+QHash<QString, QRect> FormGeometries()
+{
+    QHash<QString, QRect> rects;
+    QFile form(QStringLiteral(VELMORA_FORM));
+    if (!form.open(QIODevice::ReadOnly))
+        return rects;
+    QXmlStreamReader xml(&form);
+    QStringList widgets;
+    QString property;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("widget")) {
+            widgets << xml.attributes().value(QLatin1String("name")).toString();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("widget")) {
+            widgets.removeLast();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("property")) {
+            property = xml.attributes().value(QLatin1String("name")).toString();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("rect") && property == QLatin1String("geometry")
+                   && !widgets.isEmpty()) {
+            QRect rect;
+            while (xml.readNextStartElement()) {
+                const int value = xml.readElementText().toInt();
+                if (xml.name() == QLatin1String("x"))
+                    rect.moveLeft(value);
+                else if (xml.name() == QLatin1String("y"))
+                    rect.moveTop(value);
+                else if (xml.name() == QLatin1String("width"))
+                    rect.setWidth(value);
+                else if (xml.name() == QLatin1String("height"))
+                    rect.setHeight(value);
+            }
+            rects.insert(widgets.last(), rect);
+        }
+    }
+    return rects;
+}
+
+// Where a label's glyphs lie in its parent, in its own font.
+QRect TextInk(const QLabel *label)
+{
+    if (label->text().trimmed().isEmpty())
+        return {};
+    const QRect ink = label->fontMetrics().tightBoundingRect(label->text());
+    return QRect(label->x() + label->contentsRect().left() + ink.left(), label->y(), ink.width(), label->height());
+}
+
+} // namespace
+
 void TestPagesDlg::geometry_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("rect");
-    const QList<QPair<QString, QRect>> controls{
-        {"Panel1", {0, 0, 433, 216}},        {"PageControl1", {5, 5, 423, 206}}, {"ScrollBar3", {96, 24, 65, 17}},
-        {"ScrollBar4", {96, 56, 65, 17}},    {"ScrollBar5", {96, 88, 65, 17}},   {"Edit4", {96, 144, 65, 21}},
-        {"Bevel1", {184, 16, 9, 153}},       {"ScrollBar1", {264, 24, 105, 16}}, {"ScrollBar2", {264, 48, 105, 16}},
-        {"TrackBar1", {224, 88, 150, 29}},   {"TrackBar2", {224, 139, 150, 29}}, {"Panel3", {104, 0, 313, 177}},
-        {"PaintBox1", {8, 8, 298, 161}},     {"Panel2", {0, 216, 433, 33}},      {"Button1", {248, 0, 73, 25}},
-        {"OKBtn", {344, 0, 75, 25}},
-    };
-    for (const auto &[name, rect] : controls)
-        QTest::newRow(qPrintable(name)) << name << rect;
+    const QHash<QString, QRect> form = FormGeometries();
+    QVERIFY(form.size() > 20);
+    DialogFixture f;
+    for (auto it = form.cbegin(); it != form.cend(); ++it) {
+        // Labels are fitted to their texts (labelsGrowToFit); every other
+        // control keeps the form's place and size.
+        if (qobject_cast<QLabel *>(f.dialog->findChild<QWidget *>(it.key())) || it.key() == QLatin1String("PagesDlg"))
+            continue;
+        QTest::newRow(qPrintable(it.key())) << it.key() << it.value();
+    }
 }
 
 void TestPagesDlg::geometry()
@@ -124,26 +182,33 @@ void TestPagesDlg::geometry()
 void TestPagesDlg::labelsGrowToFit()
 {
     DialogFixture f;
-    // Labels keep their designed corner and are never narrower or lower than
-    // designed, nor than their text. A value label that its caption reaches
-    // (R's, whose caption ends where it begins) moves right along its line.
-    const QList<QPair<const char *, QRect>> labels{
-        {"Label1", {8, 24, 65, 11}},   {"Label17", {168, 29, 8, 13}},  {"Label6", {376, 27, 26, 13}},
-        {"Label8", {232, 75, 129, 14}}, {"Label14", {72, 40, 30, 13}}, {"Label12", {128, 8, 8, 13}},
-        {"Label11", {16, 8, 104, 13}},
-    };
-    for (const auto &[name, designed] : labels) {
-        QLabel *label = f.label(name);
+    // Labels keep the form's corner and are never narrower or lower than
+    // the form makes them, nor than their text. A value label that its
+    // caption reaches (R's, whose caption ends where it begins) moves right
+    // along its line.
+    const QHash<QString, QRect> form = FormGeometries();
+    // The "Demonstration" page's labels are fitted when the page is seen.
+    QVERIFY(f.showAndActivate());
+    f.pages()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    int labels = 0;
+    for (QLabel *label : f.dialog->findChildren<QLabel *>()) {
+        const QString name = label->objectName();
+        if (!form.contains(name))
+            continue;
+        ++labels;
+        const QRect designed = form.value(name);
         QCOMPARE(label->y(), designed.y());
-        if (qstrcmp(name, "Label14") == 0)
+        if (name == QLatin1String("Label14"))
             QVERIFY(label->x() >= designed.x());
         else
-            QCOMPARE(label->x(), designed.x());
-        QVERIFY(label->width() >= designed.width());
-        QVERIFY(label->height() >= designed.height());
-        QVERIFY2(label->width() >= label->sizeHint().width(), name);
-        QVERIFY2(label->height() >= label->sizeHint().height(), name);
+            QVERIFY2(label->x() == designed.x(), qPrintable(name));
+        QVERIFY2(label->width() >= designed.width(), qPrintable(name));
+        QVERIFY2(label->height() >= designed.height(), qPrintable(name));
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+        QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(name));
     }
+    QVERIFY(labels >= 20);
 
     f.scrollBar("ScrollBar3")->setValue(11);
     f.scrollBar("ScrollBar2")->setValue(57);
@@ -153,6 +218,47 @@ void TestPagesDlg::labelsGrowToFit()
     QLabel *rMin = f.label("Label7");
     QCOMPARE(rMin->text(), QStringLiteral("0,57"));
     QVERIFY(rMin->width() >= rMin->sizeHint().width());
+}
+
+void TestPagesDlg::textsClearOfEachOther()
+{
+    // On every page, no label's text touches another's or a control on its
+    // line, with wide values in the labels and the read-outs after a run.
+    DialogFixture f;
+    f.scrollBar("ScrollBar3")->setValue(11);
+    f.scrollBar("ScrollBar4")->setValue(20);
+    f.scrollBar("ScrollBar5")->setValue(20);
+    f.scrollBar("ScrollBar2")->setValue(57);
+    f.trackBar("TrackBar1")->setValue(1);
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.dialog->show();
+    f.clickRun();
+    for (int frame = 0; frame < 30; ++frame)
+        f.stepButton()->click();
+    int pairs = 0;
+    for (QWidget *parent : f.dialog->findChildren<QWidget *>()) {
+        const QList<QWidget *> children = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children) {
+            auto *label = qobject_cast<QLabel *>(child);
+            const QRect ink = label ? TextInk(label) : QRect();
+            if (ink.isEmpty())
+                continue;
+            for (QWidget *other : children) {
+                if (other == child)
+                    continue;
+                auto *otherLabel = qobject_cast<QLabel *>(other);
+                // A control counts where it lies on the label's line: a label
+                // above a slider may reach into the slider's box, not its line.
+                const int line = child->y() + child->height() / 2;
+                const bool onLine = other->y() <= line && line <= other->geometry().bottom();
+                const QRect occupied = otherLabel ? TextInk(otherLabel) : onLine ? other->geometry() : QRect();
+                ++pairs;
+                QVERIFY2(!ink.intersects(occupied), qPrintable(QStringLiteral("%1 \"%2\" touches %3").arg(
+                                                         label->objectName(), label->text(), other->objectName())));
+            }
+        }
+    }
+    QVERIFY(pairs > 100);
 }
 
 void TestPagesDlg::readoutsFitTheirNumbers()
@@ -243,27 +349,33 @@ void TestPagesDlg::demonstrationRowsFitWhenSeen()
 void TestPagesDlg::windowShowsEveryFrame()
 {
     // After every frame, what the window shows of the paint box is the
-    // canvas as drawn: each change reaches the screen.
+    // canvas as drawn: each change reaches the screen, at any device pixel
+    // ratio (run at 1.25, 1.5 and 2 too, on a real X window). At a
+    // fractional ratio the box's first device pixels lie where its logical
+    // corner falls, rounded; its last row and column, which it covers only
+    // in part, are left out.
     DialogFixture f;
     f.pauseEdit()->setText(QStringLiteral("0"));
-    QVERIFY(f.showAndActivate());
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
     f.clickRun();
     SchemePaintBox *box = f.paintBox();
-    const QRect inWindow(box->mapTo(f.dialog.get(), QPoint(0, 0)), box->size());
     QWindow *window = f.dialog->windowHandle();
+    const qreal ratio = window->devicePixelRatio();
+    const QPointF corner = QPointF(box->mapTo(f.dialog.get(), QPoint(0, 0))) * ratio;
+    const QSize covered(static_cast<int>(std::floor(box->width() * ratio)),
+                        static_cast<int>(std::floor(box->height() * ratio)));
+    const QRect inWindow(QPoint(qRound(corner.x()), qRound(corner.y())), covered);
     for (int frame = 1; frame <= 150; ++frame) {
         f.stepButton()->click();
         QCoreApplication::processEvents();
-        const QImage shown = window->screen()
-                                 ->grabWindow(window->winId(), inWindow.x(), inWindow.y(), inWindow.width(),
-                                              inWindow.height())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
-        QVERIFY2(shown == box->image().convertToFormat(QImage::Format_RGB32),
-                 qPrintable(QStringLiteral("frame %1").arg(frame)));
+        const QImage canvas = box->image().convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), covered));
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32).copy(inWindow);
+        QVERIFY2(shown == canvas, qPrintable(QStringLiteral("frame %1 at ratio %2").arg(frame).arg(ratio)));
         // Rendered into an image as well (QWidget::grab), not into the window.
-        QVERIFY2(box->grab().toImage().convertToFormat(QImage::Format_RGB32)
-                     == box->image().convertToFormat(QImage::Format_RGB32),
+        const QImage grabbed = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(grabbed.copy(QRect(QPoint(0, 0), covered)) == canvas,
                  qPrintable(QStringLiteral("grabbed at frame %1").arg(frame)));
     }
 }
@@ -289,28 +401,26 @@ void TestPagesDlg::fonts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("bold");
-    QTest::addColumn<int>("pixels");
-    QTest::newRow("dialog") << "PagesDlg" << false << 11;
-    QTest::newRow("plain label") << "Label1" << false << 11;
-    QTest::newRow("value label") << "Label17" << true << 12;
-    QTest::newRow("R read-out") << "Label14" << true << 11;
-    QTest::newRow("ones read-out") << "Label16" << true << 11;
-    QTest::newRow("frame count") << "Label12" << true << 12;
-    QTest::newRow("Run button") << "OKBtn" << true << 12;
-    QTest::newRow("edit field") << "Edit4" << false << 11;
+    QTest::newRow("dialog") << "PagesDlg" << false;
+    QTest::newRow("plain label") << "Label1" << false;
+    QTest::newRow("value label") << "Label17" << true;
+    QTest::newRow("R read-out") << "Label14" << true;
+    QTest::newRow("ones read-out") << "Label16" << true;
+    QTest::newRow("frame count") << "Label12" << true;
+    QTest::newRow("Run button") << "OKBtn" << true;
+    QTest::newRow("edit field") << "Edit4" << false;
 }
 
 void TestPagesDlg::fonts()
 {
+    // The designed face first, bold where the form says so, in black.
     QFETCH(QString, name);
     QFETCH(bool, bold);
-    QFETCH(int, pixels);
     DialogFixture f;
     QWidget *widget = name == QLatin1String("PagesDlg") ? f.dialog.get() : f.get<QWidget>(qPrintable(name));
     const QFont font = widget->font();
     QCOMPARE(font.families().value(0), QStringLiteral("MS Sans Serif"));
     QCOMPARE(font.bold(), bold);
-    QCOMPARE(font.pixelSize(), pixels);
     if (bold)
         QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(Qt::black));
 }

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QImage>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QProcessEnvironment>
@@ -265,12 +266,13 @@ void TestRealWindow::closingDuringRunExitsCleanly()
 
 void TestRealWindow::framesReachTheServerWithoutSharedMemory()
 {
-    // The program sends its pixels inside its requests: Qt, which says what
-    // it found of MIT-SHM when it looks for it, does not look.
+    // The program sends its pixels inside its requests: it maps no memory
+    // shared with the X server (MIT-SHM segments, which the server makes as
+    // memfd "xorg" or which are SysV segments), as a window that leaves
+    // this to Qt does.
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_XCB_NO_MITSHM"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.xcb.debug=true"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELMORA_BINARY), {});
     QVERIFY(program.waitForStarted());
@@ -290,12 +292,16 @@ void TestRealWindow::framesReachTheServerWithoutSharedMemory()
     QVERIFY(!earlier.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(serverImage() != earlier, 5000);
 
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromLocal8Bit(maps.readAll());
+    QVERIFY(mapped.contains(QStringLiteral("libQt6XcbQpa"))); // the program's own mappings, read while it runs
+    QVERIFY2(!mapped.contains(QStringLiteral("memfd:xorg")) && !mapped.contains(QStringLiteral("/SYSV")),
+             qPrintable(mapped));
+
     x.requestClose(window);
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
-    const QString log = QString::fromLocal8Bit(program.readAllStandardError());
-    QVERIFY2(log.contains(QStringLiteral("qt.qpa.xcb")), "Qt's xcb log was not written");
-    QVERIFY2(!log.contains(QStringLiteral("MIT-SHM")), qPrintable(log));
 }
 
 QTEST_MAIN(TestRealWindow)

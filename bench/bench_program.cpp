@@ -27,7 +27,6 @@
 
 #include "dialog/TPagesDlg.h"
 #include "startup/DisplayCheck.h"
-#include "startup/FontConfigurationPreload.h"
 #include "startup/X11ImageTransfer.h"
 
 #include <QApplication>
@@ -286,14 +285,12 @@ int ChildMain(int argc, char **argv, const std::string &mode)
         std::fprintf(stderr, "bench_program: %s\n", qPrintable(display.problem));
         return 64;
     }
-    FontConfigurationPreload fontConfiguration;
     if (!display.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", display.platforms);
     SendWindowPixelsInRequests();
     QApplication application(argc, argv);
     display.connection.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
-    fontConfiguration.wait();
     ReportFigure("app_ready_ns", MonotonicNs());
     if (mode == "startup")
         return StartupChild();

@@ -1,6 +1,5 @@
 #include "CommandLine.h"
 #include "DisplayCheck.h"
-#include "FontConfigurationPreload.h"
 #include "X11ImageTransfer.h"
 
 #include "dialog/TPagesDlg.h"
@@ -56,9 +55,6 @@ int main(int argc, char *argv[])
         Write(stderr, QStringLiteral("%1: %2\n").arg(ProgramName(arguments), display.problem));
         return 1;
     }
-    // Read only once a window can be opened: a start that ends here leaves
-    // fontconfig untouched.
-    FontConfigurationPreload fontConfiguration;
     // Qt would try the unreachable ones first and warn about each.
     if (!display.platforms.isEmpty())
         qputenv("QT_QPA_PLATFORM", display.platforms);
@@ -69,7 +65,6 @@ int main(int argc, char *argv[])
     // Matches the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
 
-    fontConfiguration.wait(); // before the first text is measured
     TPagesDlg dialog;
     // The window has no caption of its own. X11 window managers then show
     // the application title, which Qt hands them; the title bar that Qt

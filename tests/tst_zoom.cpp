@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeySequence>
@@ -17,6 +18,22 @@
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+
+namespace {
+
+// Shown on the screen; active where the platform hands it the focus (an X
+// server without a window manager gives it none).
+bool Show(DialogFixture &f)
+{
+    f.dialog->show();
+    if (!QTest::qWaitForWindowExposed(f.dialog.get()))
+        return false;
+    f.dialog->activateWindow();
+    QTest::qWaitForWindowActive(f.dialog.get(), 1000);
+    return true;
+}
+
+} // namespace
 
 class TestZoom : public QObject {
     Q_OBJECT
@@ -109,7 +126,7 @@ void TestZoom::windowGrowsWithZoom()
 {
     QFETCH(int, percent);
     DialogFixture f;
-    QVERIFY(f.showAndActivate());
+    QVERIFY(Show(f));
     const QSize designed = f.dialog->size();
     const QRect box = f.paintBox()->geometry();
     const int fontPixels = f.runButton()->fontInfo().pixelSize();
@@ -126,9 +143,15 @@ void TestZoom::windowGrowsWithZoom()
 void TestZoom::backToDesignedFormExactly()
 {
     DialogFixture f;
-    QVERIFY(f.showAndActivate());
+    QVERIFY(Show(f));
+    // The pointer away from the window: no control is drawn hovered.
+    QCursor::setPos(f.dialog->geometry().topLeft() - QPoint(20, 20));
+    QTest::qWait(50);
     for (QWidget *page : {f.pages()->widget(0), f.pages()->widget(1)}) {
         f.pages()->setCurrentWidget(page);
+        // Under X11 the first picture of a page may differ from the next
+        // (the track bars' ticks): the second is compared.
+        f.dialog->grab();
         const QImage before = f.dialog->grab().toImage();
         f.dialog->setZoom(250);
         f.dialog->setZoom(175);
@@ -184,7 +207,7 @@ void TestZoom::textsWholeAtEveryZoom()
     QFETCH(int, percent);
     QFETCH(int, page);
     DialogFixture f;
-    QVERIFY(f.showAndActivate());
+    QVERIFY(Show(f));
     f.clickRun();
     f.stepButton()->click();
     f.pages()->setCurrentIndex(page);
@@ -202,7 +225,7 @@ void TestZoom::textsWholeAtEveryZoom()
 void TestZoom::schemeDrawnAtZoomPixels()
 {
     DialogFixture f;
-    QVERIFY(f.showAndActivate());
+    QVERIFY(Show(f));
     f.clickRun();
     f.paintBox()->paintIfDue();
     const QImage designed = f.paintBox()->image();
@@ -226,7 +249,7 @@ void TestZoom::schemeAtTwiceEqualsRatioTwo()
     if (kept.isEmpty())
         QSKIP("run by CTest with a picture to keep or compare");
     DialogFixture f;
-    QVERIFY(f.showAndActivate());
+    QVERIFY(Show(f));
     f.clickRun();
     for (int frame = 0; frame < 40; ++frame)
         f.stepButton()->click();
@@ -255,7 +278,9 @@ void TestZoom::schemeAtTwiceEqualsRatioTwo()
 void TestZoom::keysStepThroughZoom()
 {
     DialogFixture f;
-    QVERIFY(f.showAndActivate());
+    QVERIFY(Show(f));
+    if (!f.dialog->isActiveWindow())
+        QSKIP("the window has no focus here: its keys cannot reach it");
     f.scrollBar("ScrollBar3")->setFocus();
     QTest::keyClick(f.dialog.get(), Qt::Key_Plus, Qt::ControlModifier);
     QCOMPARE(f.dialog->zoom(), 125);
@@ -297,7 +322,7 @@ void TestZoom::largerWindowZoomsContents()
     QFETCH(QSize, size);
     QFETCH(int, percent);
     DialogFixture f;
-    QVERIFY(f.showAndActivate());
+    QVERIFY(Show(f));
     f.dialog->resize(size);
     QTRY_COMPARE(f.dialog->size(), size);
     QCOMPARE(f.dialog->zoom(), percent);
@@ -311,7 +336,7 @@ void TestZoom::largerWindowZoomsContents()
 void TestZoom::runGoesOnThroughZoom()
 {
     DialogFixture f;
-    QVERIFY(f.showAndActivate());
+    QVERIFY(Show(f));
     f.clickRun();
     f.stepButton()->click();
     const int frames = f.simulation().State.Frames;

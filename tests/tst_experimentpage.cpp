@@ -2,6 +2,7 @@
 
 #include "experimentpage/ExperimentChart.h"
 #include "experimentpage/ExperimentPage.h"
+#include "fileui/SavePanel.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -43,7 +44,8 @@ bool RunToEnd(ExperimentPage &page, unsigned threads)
 
 QByteArray SavedCsv(ExperimentPage &page, const QString &path)
 {
-    if (!page.saveCsv(path))
+    QSignalSpy finished(page.savePanel(), &SavePanel::saveFinished);
+    if (!page.saveCsv(path) || !finished.wait())
         return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -267,7 +269,9 @@ void TestExperimentPage::picture()
     QCOMPARE(image.size(), QSize(2400, 1500));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("chart.png"));
+    QSignalSpy finished(page.savePanel(), &SavePanel::saveFinished);
     QVERIFY(page.savePicture(path));
+    QVERIFY(finished.wait());
     QImage read(path);
     QCOMPARE(read.size(), QSize(2400, 1500));
     QVERIFY(qAbs(read.dotsPerMeterX() - 11811) < 2);

@@ -524,6 +524,8 @@ void TPagesDlg::reject()
     // The window's close comes here too (QDialog::closeEvent).
     if (m_historyPage && !m_historyPage->mayClose([this] { close(); }))
         return;
+    if (m_experimentPage && !m_experimentPage->mayClose([this] { close(); }))
+        return;
     QDialog::reject();
 }
 

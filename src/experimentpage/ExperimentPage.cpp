@@ -2,7 +2,8 @@
 
 #include "ExperimentChart.h"
 #include "files/FileSaver.h"
-#include "files/SaveTarget.h"
+#include "fileui/FileChooser.h"
+#include "fileui/SavePanel.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -107,7 +107,8 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_save(new QPushButton(QStringLiteral("Save…"), this)),
       m_savePicture(new QPushButton(QStringLiteral("Save picture…"), this)),
-      m_progress(new QLabel(this))
+      m_progress(new QLabel(this)),
+      m_savePanel(new SavePanel(this))
 {
     setObjectName(QStringLiteral("ExperimentPage"));
     setAccessibleName(QStringLiteral("Experiment"));
@@ -154,6 +155,7 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
     side->addWidget(m_cancel);
     side->addWidget(m_save);
     side->addWidget(m_savePicture);
+    side->addWidget(m_savePanel);
     side->addWidget(m_progress, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -630,43 +632,25 @@ QImage ExperimentPage::picture() const
 
 void ExperimentPage::chooseCsvFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Save the experiment as CSV"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                       QStringLiteral("CSV files (*.csv);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QStringLiteral("velmora-experiment.csv"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        saveCsv(dialog.selectedFiles().constFirst());
+    const FileChoice choice =
+        ChooseFileToSave(this, {QStringLiteral("Save the experiment as CSV"), QStringLiteral("experiment-csv"),
+                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
+                                QStringLiteral("velmora-experiment.csv"), QStringLiteral("csv")});
+    if (!choice.path.isEmpty())
+        saveCsv(choice.path);
 }
 
 void ExperimentPage::choosePictureFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Save the chart as PNG"),
-                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                       QStringLiteral("PNG pictures (*.png);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(QStringLiteral("velmora-experiment.png"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        savePicture(dialog.selectedFiles().constFirst());
+    const FileChoice choice =
+        ChooseFileToSave(this, {QStringLiteral("Save the chart as PNG"), QStringLiteral("experiment-picture"),
+                                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                {QStringLiteral("PNG pictures (*.png)"), QStringLiteral("All files (*)")},
+                                QStringLiteral("velmora-experiment.png"), QStringLiteral("png")});
+    if (!choice.path.isEmpty())
+        savePicture(choice.path);
 }
-
-namespace {
-
-SaveOutcome SaveOnto(const QString &path, QByteArrayView bytes)
-{
-    const SaveTarget target = SaveTarget::Inspect(path);
-    if (target.isLink()) {
-        SaveOutcome outcome;
-        outcome.path = path;
-        outcome.reason = QStringLiteral("it is a link to “%1”, which is not followed").arg(target.linkText());
-        return outcome;
-    }
-    return SaveBytes(target, bytes);
-}
-
-} // namespace
 
 bool ExperimentPage::saveCsv(const QString &path)
 {
@@ -674,26 +658,34 @@ bool ExperimentPage::saveCsv(const QString &path)
     if (version.isEmpty())
         version = QStringLiteral(VELMORA_VERSION);
     QString name = QCoreApplication::applicationName();
-    const std::string csv = ExperimentCsv(m_table, name.toStdString(), version.toStdString());
-    const SaveOutcome outcome = SaveOnto(path, QByteArrayView(csv.data(), static_cast<qsizetype>(csv.size())));
-    if (!outcome.saved())
-        report(QStringLiteral("“%1” could not be saved: %2.").arg(QDir::toNativeSeparators(path), outcome.reason));
-    return outcome.saved();
+    // The table as it is now, written on the save's thread.
+    auto csv = std::make_shared<const std::string>(ExperimentCsv(m_table, name.toStdString(), version.toStdString()));
+    return m_savePanel->save(path, [csv](FileSink &sink, std::atomic<double> &progress) {
+        const bool written = sink.write(csv->data(), csv->size());
+        progress.store(1.0);
+        return written;
+    });
 }
 
 bool ExperimentPage::savePicture(const QString &path)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture().save(&buffer, "PNG")) {
-        report(QStringLiteral("“%1” could not be saved: the picture could not be made.").arg(QDir::toNativeSeparators(path)));
-        return false;
-    }
-    const SaveOutcome outcome = SaveOnto(path, png);
-    if (!outcome.saved())
-        report(QStringLiteral("“%1” could not be saved: %2.").arg(QDir::toNativeSeparators(path), outcome.reason));
-    return outcome.saved();
+    // Drawn here, encoded and written on the save's thread.
+    return m_savePanel->save(path, [image = picture()](FileSink &sink, std::atomic<double> &progress) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            sink.fail(QStringLiteral("the picture could not be encoded as PNG"));
+            return false;
+        }
+        progress.store(0.5);
+        return sink.write(png);
+    });
+}
+
+bool ExperimentPage::mayClose(std::function<void()> closeWindow)
+{
+    return m_savePanel->mayClose(std::move(closeWindow));
 }
 
 void ExperimentPage::report(const QString &text)

@@ -26,6 +26,7 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
+class SavePanel;
 
 // The "Experiment" page: many runs of the unit for each value of one varied
 // parameter, the others as the Data-in page has them, on every core while the
@@ -64,8 +65,14 @@ public:
     RunOrigin originOf(int valueIndex, int run) const;
     void replayRun(int valueIndex, int run);
 
+    // Save through the page's SavePanel: asked about a link or a file to
+    // replace first, then written on the save's thread. False when it
+    // failed at once; SavePanel::saveFinished tells how it ended.
     bool saveCsv(const QString &path);
     bool savePicture(const QString &path);
+    SavePanel *savePanel() const { return m_savePanel; }
+    // Whether the window may close now (see SavePanel::mayClose).
+    bool mayClose(std::function<void()> closeWindow);
     // The chart with its title line, print-sized.
     QImage picture() const;
     QMessageBox *messageBox() const { return m_messageBox; }
@@ -114,6 +121,7 @@ private:
     QPushButton *m_save;
     QPushButton *m_savePicture;
     QLabel *m_progress;
+    SavePanel *m_savePanel;
     QPointer<QDialog> m_runsWindow;
     QTreeWidget *m_runList = nullptr;
     QLabel *m_runsTitle = nullptr;

@@ -82,6 +82,8 @@ private slots:
     void centredWithWindowManager();
     void centredWhenFramedLate();
     void leftWhereTheUserMovedIt();
+    void fullScreenAndBack_data();
+    void fullScreenAndBack();
 
 private:
     bool showFocused(DialogFixture &f);
@@ -447,3 +449,54 @@ void TestAppearance::leftWhereTheUserMovedIt()
 
 QTEST_MAIN(TestAppearance)
 #include "tst_appearance.moc"
+
+void TestAppearance::fullScreenAndBack_data()
+{
+    QTest::addColumn<QByteArray>("leave"); // the X key that gives the window back
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("F11 and F11") << QByteArray("F11") << QStringList();
+    QTest::newRow("zoomed, F11 and Esc") << QByteArray("Escape") << QStringList{QStringLiteral("--zoom=150")};
+}
+
+void TestAppearance::fullScreenAndBack()
+{
+    // F11 fills the screen; F11 or Esc gives the window back exactly the
+    // place and size it had, under a window manager.
+#ifndef VELMORA_WINDOW_MANAGER
+    QSKIP("No window manager to test with (openbox was not found when building)");
+#else
+    QFETCH(QByteArray, leave);
+    QFETCH(QStringList, arguments);
+    QProcess manager;
+    QVERIFY(startWindowManager(manager));
+    QProcess program;
+    program.start(QStringLiteral(VELMORA_BINARY), arguments);
+    QVERIFY(program.waitForStarted());
+    XDriver::Window window = 0;
+    QVERIFY(QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 10000));
+    const auto settled = [&] {
+        QRect frame, last;
+        for (int same = 0, round = 0; same < 5 && round < 150; ++round) {
+            QTest::qWait(40);
+            frame = x.frameGeometry(window);
+            same = frame == last ? same + 1 : 0;
+            last = frame;
+        }
+        return frame;
+    };
+    QTest::qWait(ProgramSettleMs);
+    const QRect before = settled();
+    x.focus(window);
+    x.key("F11");
+    const QRect full = settled();
+    x.key(leave.constData());
+    const QRect after = settled();
+    program.terminate();
+    program.waitForFinished(5000);
+    manager.terminate();
+    manager.waitForFinished(5000);
+
+    QCOMPARE(full, QRect(QPoint(0, 0), x.screenSize()));
+    QCOMPARE(after, before);
+#endif
+}

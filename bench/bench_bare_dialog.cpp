@@ -3,7 +3,7 @@
 // program's main() starts its dialog. Nothing of the program is linked in.
 //
 //   bench_bare_dialog [--settle-ms N] [--label 0|1]
-//   bench_bare_dialog --label 1 --pause MS --seconds N
+//   bench_bare_dialog --label 1 --pause MS --seconds N [--zoom PERCENT]
 //
 // With --label 1 the dialog holds one line of text, which is what it takes
 // for Qt to load fonts at all: a second baseline, for reading the figures.
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFont>
 #include <QLabel>
 #include <QTimer>
 
@@ -66,12 +67,19 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
     ReportFigure("app_ready_ns", MonotonicNs());
 
+    // --zoom: the size and font of the program's window at that zoom.
+    const int zoom = IntArgument(argc, argv, "--zoom", 100);
     QDialog dialog;
-    dialog.setFixedSize(433, 249);
+    dialog.setFixedSize(433 * zoom / 100, 249 * zoom / 100);
+    if (zoom != 100) {
+        QFont font = dialog.font();
+        font.setPixelSize(11 * zoom / 100);
+        dialog.setFont(font);
+    }
     QLabel *label = nullptr;
     if (IntArgument(argc, argv, "--label", 0) != 0) {
         label = new QLabel(QStringLiteral("Number of frames: 0"), &dialog);
-        label->move(8, 8);
+        label->move(8 * zoom / 100, 8 * zoom / 100);
     }
     const int settleMs = IntArgument(argc, argv, "--settle-ms", 200);
     const int pauseMs = IntArgument(argc, argv, "--pause", 0);

@@ -191,14 +191,24 @@ int RateChild(int argc, char **argv)
     const int seconds = IntArgument(argc, argv, "--seconds", 3);
     // With the History page in front instead of the scheme.
     const bool history = IntArgument(argc, argv, "--history", 0) != 0;
+    // The window zoomed, in per cent.
+    const int zoom = IntArgument(argc, argv, "--zoom", 100);
 
     ProgramWindow window;
+    window.dialog.setZoom(zoom);
     auto *pages = window.dialog.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     if (!pages) {
         std::fprintf(stderr, "bench_program: the dialog has no PageControl1\n");
         return 4;
     }
-    const int historyPage = pages->count() - 1;
+    int historyPage = -1;
+    for (int page = 0; page < pages->count(); ++page)
+        if (pages->tabText(page) == QLatin1String("History"))
+            historyPage = page;
+    if (historyPage < 0) {
+        std::fprintf(stderr, "bench_program: the dialog has no History page\n");
+        return 4;
+    }
     PaintCounter paints(window.dialog.findChild<QWidget *>(QStringLiteral("PaintBox1")));
     std::unique_ptr<PaintCounter> chartPaints;
     auto *frameTimer = window.dialog.findChild<QTimer *>(QStringLiteral("Timer1"));
@@ -656,12 +666,16 @@ struct RateFigures {
 };
 
 RateFigures MeasureRate(const std::string &program, const std::string &platform, int pauseMs, int seconds,
-                        bool history)
+                        bool history, int zoom = 100)
 {
-    const ChildResult r = RunChild(program,
-                                   {"--child", "rate", "--pause", std::to_string(pauseMs), "--seconds",
-                                    std::to_string(seconds), "--history", history ? "1" : "0"},
-                                   platform, seconds + 60);
+    std::vector<std::string> arguments{"--child", "rate", "--pause", std::to_string(pauseMs), "--seconds",
+                                       std::to_string(seconds), "--history", history ? "1" : "0"};
+    // Today's program knows no zoom: it is asked for one only where needed.
+    if (zoom != 100) {
+        arguments.push_back("--zoom");
+        arguments.push_back(std::to_string(zoom));
+    }
+    const ChildResult r = RunChild(program, arguments, platform, seconds + 60);
     RateFigures f;
     if (!r.ok || std::isnan(r["frames"]) || r["frames"] <= 0) {
         f.failure = r.ok ? "no frames" : r.failure;
@@ -681,16 +695,17 @@ RateFigures MeasureRate(const std::string &program, const std::string &platform,
 }
 
 void FrameRate(Report &report, const std::string &self, const std::string &baseline, const std::string &platform,
-               int pauseMs, int seconds, bool history = false)
+               int pauseMs, int seconds, bool history = false, int zoom = 100)
 {
-    std::fprintf(stderr, "bench_program: frame rate at %d ms on %s, %d s%s\n", pauseMs, platform.c_str(), seconds,
-                 history ? ", History page in front" : "");
-    const RateFigures now = MeasureRate(self, platform, pauseMs, seconds, history);
-    const bool withToday = !baseline.empty() && !history;
+    std::fprintf(stderr, "bench_program: frame rate at %d ms on %s, %d s%s, zoom %d %%\n", pauseMs, platform.c_str(),
+                 seconds, history ? ", History page in front" : "", zoom);
+    const RateFigures now = MeasureRate(self, platform, pauseMs, seconds, history, zoom);
+    const bool withToday = !baseline.empty() && !history && zoom == 100;
     RateFigures today;
     if (withToday)
         today = MeasureRate(baseline, platform, pauseMs, seconds, false);
-    const std::string at = Format(" at %.0f ms pause", pauseMs) + (history ? ", History page in front" : "");
+    const std::string at = Format(" at %.0f ms pause", pauseMs) + (history ? ", History page in front" : "")
+                           + (zoom != 100 ? Format(", zoom %.0f %%", zoom) : std::string());
     const std::string d = "d) Frames delivered per second" + at;
     if (!now.ok) {
         report.error(d, platform, now.failure);
@@ -704,7 +719,7 @@ void FrameRate(Report &report, const std::string &self, const std::string &basel
                  Format("≥ %.1f /s", RateTarget * nominal) + Format(" (%.0f %% of 1000/pause)", RateTarget * 100),
                  now.fps >= RateTarget * nominal, todays(today.rateText));
     const std::string e = "d) Whole-program CPU time (user + sys) per frame" + at;
-    if (pauseMs == SlowPauseMs && !history)
+    if (pauseMs == SlowPauseMs && !history && zoom == 100)
         report.check(e, platform, now.cpuText, Format("≤ %.3f ms", SlowFrameCpuTargetMs),
                      now.cpuMs <= SlowFrameCpuTargetMs, todays(today.cpuText));
     else
@@ -715,15 +730,17 @@ void FrameRate(Report &report, const std::string &self, const std::string &basel
 // frames, at the same pause. Below it no window that shows a changing number
 // can go, whatever it draws; the program's figure is read against it.
 void CountingLabelCpu(Report &report, const std::string &self, const std::string &bare,
-                      const std::string &platform, int seconds)
+                      const std::string &platform, int seconds, int zoom = 100)
 {
-    std::fprintf(stderr, "bench_program: bare dialog counting in its label at %d ms on %s, %d s\n", SlowPauseMs,
-                 platform.c_str(), seconds);
+    std::fprintf(stderr, "bench_program: bare dialog counting in its label at %d ms on %s, %d s, zoom %d %%\n",
+                 SlowPauseMs, platform.c_str(), seconds, zoom);
+    // At a zoom the bare dialog has the zoomed window's size and font.
     const ChildResult r = RunChild(bare,
                                    {"--label", "1", "--pause", std::to_string(SlowPauseMs), "--seconds",
-                                    std::to_string(seconds)},
+                                    std::to_string(seconds), "--zoom", std::to_string(zoom)},
                                    platform, seconds + 60);
-    const std::string e = Format("d) Whole-program CPU time per frame at %.0f ms pause", SlowPauseMs);
+    const std::string e = Format("d) Whole-program CPU time per frame at %.0f ms pause", SlowPauseMs)
+                          + (zoom != 100 ? Format(", zoom %.0f %%", zoom) : std::string());
     if (!r.ok || std::isnan(r["frames"]) || r["frames"] <= 0) {
         report.error(e + ", bare dialog with one label counting the frames", platform,
                      r.ok ? "no frames" : r.failure);
@@ -733,10 +750,14 @@ void CountingLabelCpu(Report &report, const std::string &self, const std::string
     report.info(e + ", bare dialog with one label counting the frames", platform,
                 Format("%.3f ms", bareMs) + Format(" (%.1f %% of one core)", r["cpu_s"] / r["elapsed_s"] * 100),
                 "—");
-    const RateFigures now = MeasureRate(self, platform, SlowPauseMs, seconds, false);
-    if (now.ok)
-        report.info(e + ", program / bare dialog counting (measured again, after it)", platform,
-                    Format("%.2f", now.cpuMs / bareMs), "—");
+    const RateFigures now = MeasureRate(self, platform, SlowPauseMs, seconds, false, zoom);
+    if (!now.ok)
+        return;
+    const std::string ratio = e + ", program / bare dialog counting (measured again, after it)";
+    if (zoom != 100)
+        report.check(ratio, platform, Format("%.2f", now.cpuMs / bareMs), "≤ 1.10", now.cpuMs / bareMs <= 1.10);
+    else
+        report.info(ratio, platform, Format("%.2f", now.cpuMs / bareMs), "—");
 }
 
 int ParentMain(int argc, char **argv)
@@ -775,6 +796,13 @@ int ParentMain(int argc, char **argv)
         FrameRate(report, self, baseline, platform, 10, rateSeconds);
         FrameRate(report, self, baseline, platform, SlowPauseMs, slowRateSeconds);
         CountingLabelCpu(report, self, bare, platform, slowRateSeconds);
+    }
+    // In front of a class: the window at 400 % (on the 1920 x 1080 screen of
+    // run-benchmarks, the largest zoom that fits in full screen too).
+    for (const std::string &platform : platforms) {
+        FrameRate(report, self, baseline, platform, 1, rateSeconds, false, 400);
+        FrameRate(report, self, baseline, platform, 1, rateSeconds, true, 400);
+        CountingLabelCpu(report, self, bare, platform, slowRateSeconds, 400);
     }
 
     std::printf("\nWhole-program figures: Qt %s, build type %s, %s, %ld CPUs online%s\n\n", qVersion(),

@@ -62,17 +62,23 @@ void ScreenCentring::centreAgain()
         centre();
 }
 
-void ScreenCentring::centre()
+QRect ScreenCentring::availableArea(const QWidget &window)
 {
     // As a dialog without a parent: the screen under the pointer, where the
     // user started the program, else the window's own.
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
-        screen = m_window.screen();
-    if (!screen)
+        screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void ScreenCentring::centre()
+{
+    const QRect available = availableArea(m_window);
+    if (available.isNull())
         return;
     const QRect frame = frameGeometry();
-    const QPoint topLeft = FrameTopLeft(frame.size(), screen->availableGeometry());
+    const QPoint topLeft = FrameTopLeft(frame.size(), available);
     const QPoint off = frame.topLeft() - topLeft;
     if (std::abs(off.x()) > CentreTolerance || std::abs(off.y()) > CentreTolerance) {
         // Where Qt knows of no frame, it takes the window to be there

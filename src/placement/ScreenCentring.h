@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 class QWindow;
@@ -25,6 +26,11 @@ public:
 
     // Whether this platform lets a client place its windows.
     static bool platformPlacesWindows();
+    // The area that `window` is placed in: the available area (without
+    // panels) of the screen under the pointer, else of the window's own
+    // screen; null without a screen. A window that is to fit its screen,
+    // frame included, fits this area.
+    static QRect availableArea(const QWidget &window);
 
     // Centres the window again, as its size has changed (a zoom), where the
     // platform lets a client place its windows and the window is shown.

@@ -4,6 +4,7 @@
 #include "ui_PagesDlg.h"
 
 #include "experimentpage/ExperimentPage.h"
+#include "help/HelpController.h"
 #include "historypage/HistoryPage.h"
 
 #include "focus/FocusMarkStyle.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -136,7 +138,23 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     addHistoryPage();
     addRunKeys();
     addExperimentPage();
+    addHelp();
     connectHandlers();
+}
+
+void TPagesDlg::addHelp()
+{
+    // The handbook's examples use the values the window starts with.
+    HandbookValues handbook;
+    try {
+        ReadParameters(handbook.Designed, parameterTexts());
+    } catch (...) {
+        // The designed texts always convert; nothing better to show otherwise.
+    }
+    handbook.DecimalSeparator = decimalSeparator();
+    handbook.ProgramName = QCoreApplication::applicationName();
+    handbook.ProgramVersion = QCoreApplication::applicationVersion();
+    m_help = new HelpController({this, m_simulation, m_scheme, m_history, handbook});
 }
 
 void TPagesDlg::addHistoryPage()

@@ -25,6 +25,7 @@
 #include <memory>
 
 class ExperimentPage;
+class HelpController;
 class HistoryPage;
 class QLabel;
 class QMenu;
@@ -63,6 +64,8 @@ public:
     const ShownFrame &shownFrame() const { return *m_shownFrame; }
     // The "Experiment" page, once it has been shown.
     ExperimentPage *experimentPage() const { return m_experimentPage; }
+    // F1, What's This, the handbook and the sheet of keys.
+    HelpController *help() const { return m_help; }
 
     // Closes the window, unless a save is under way: then asks whether to
     // finish it first or to stop it (HistoryPage::mayClose).
@@ -169,6 +172,7 @@ private:
     void addPageKeys();
     // A mark of the keyboard focus on the controls whose style shows none.
     void showFocusMarks();
+    void addHelp();
     // Brings the next (+1) or previous (-1) page to the front, as QTabWidget
     // does for Ctrl+Tab.
     void switchPage(int direction);
@@ -205,6 +209,7 @@ private:
     HistoryPage *m_historyPage = nullptr; // a child of TabSheet3
     QWidget *TabSheet4 = nullptr;
     ExperimentPage *m_experimentPage = nullptr; // a child of TabSheet4
+    HelpController *m_help = nullptr;     // a child of the dialog
     QPointer<QMessageBox> m_dataMismatchBox;
     QPointer<QWindow> m_watchedWindow;
     bool m_activated = false;

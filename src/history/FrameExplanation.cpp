@@ -134,6 +134,11 @@ QString FirstFrameNote(int64_t frame)
 
 } // namespace
 
+QString ThresholdValueText(float r, const QString &decimalSeparator)
+{
+    return NotOneUnlessOne(r, ShownDigits, decimalSeparator);
+}
+
 QString ThresholdWorking(const SimulationParameters &p, int32_t nBefore, float r, const QString &separator,
                          int digits)
 {

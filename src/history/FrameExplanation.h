@@ -15,6 +15,10 @@ struct SimulationParameters;
 QString ThresholdWorking(const SimulationParameters &parameters, int32_t nBefore, float r,
                          const QString &decimalSeparator, int digits = 4);
 
+// A threshold as the why-text writes it: four significant digits, and a
+// value that is not 1 never as "1" ("0,7786", "0,99999994").
+QString ThresholdValueText(float r, const QString &decimalSeparator);
+
 // Why a frame came out as it did, in numbers and in a few sentences: where R
 // came from, the threshold comparison, training, c and Z, Swf against L, and
 // the latch with Sw's priority. For example "Frame 37: R = 0,7 + 0,3 · (1 −

@@ -1,0 +1,334 @@
+#include "ControlHelp.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+using Explain = std::function<QString(const QWidget *window)>;
+
+struct Topic {
+    QStringList Names; // the controls it is about, by object name
+    QString Anchor;
+    QString Title;
+    Explain Text;
+};
+
+QString TextOf(const QWidget *window, const char *name)
+{
+    if (const auto *label = window->findChild<const QLabel *>(QLatin1String(name)))
+        return label->text().trimmed();
+    if (const auto *edit = window->findChild<const QLineEdit *>(QLatin1String(name)))
+        return edit->text();
+    if (const auto *button = window->findChild<const QAbstractButton *>(QLatin1String(name)))
+        return button->text();
+    return QStringLiteral("–");
+}
+
+bool EnabledOf(const QWidget *window, const char *name)
+{
+    const auto *widget = window->findChild<const QWidget *>(QLatin1String(name));
+    return widget && widget->isEnabled();
+}
+
+QString CurrentPage(const QWidget *window)
+{
+    const auto *pages = window->findChild<const QTabWidget *>(QStringLiteral("PageControl1"));
+    return pages ? pages->tabText(pages->currentIndex()) : QString();
+}
+
+const QList<Topic> &Topics()
+{
+    static const QList<Topic> topics{
+        {{QStringLiteral("ScrollBar3"), QStringLiteral("Label17"), QStringLiteral("Label1")},
+         QStringLiteral("control-inputs"),
+         QStringLiteral("Number of inputs (n)"),
+         [](const QWidget *w) {
+             return QStringLiteral("Number of inputs n, from 2 to 11: how many binary inputs the neuron watches. The "
+                                   "fraction a/n of inputs that are 1 then moves in steps of 1/n. Set now: n = %1 "
+                                   "(used from the next Run).")
+                 .arg(TextOf(w, "Label17"));
+         }},
+        {{QStringLiteral("ScrollBar4"), QStringLiteral("Label18"), QStringLiteral("Label2")},
+         QStringLiteral("control-m"),
+         QStringLiteral("M parameter"),
+         [](const QWidget *w) {
+             return QStringLiteral("M, from 1 to 20: the threshold reaches R_max once the neuron has fired M times, "
+                                   "and the neuron counts as trained once it has fired more than M times (N > M). "
+                                   "Set now: M = %1 (used from the next Run).")
+                 .arg(TextOf(w, "Label18"));
+         }},
+        {{QStringLiteral("ScrollBar5"), QStringLiteral("Label19"), QStringLiteral("Label3")},
+         QStringLiteral("control-l"),
+         QStringLiteral("L parameter"),
+         [](const QWidget *w) {
+             return QStringLiteral("L, from 1 to 20: once the trained firings Z exceed L (Z > L), every further trained "
+                                   "firing also raises Swf. Set now: L = %1 (used from the next Run).")
+                 .arg(TextOf(w, "Label19"));
+         }},
+        {{QStringLiteral("Edit4"), QStringLiteral("Label10")},
+         QStringLiteral("control-pause"),
+         QStringLiteral("Pause, ms"),
+         [](const QWidget *w) {
+             return QStringLiteral("The pause between two frames of a run, in milliseconds: a whole number, 0 or "
+                                   "more. With 0 the run makes no frames by itself and Step makes each one. Typed now: "
+                                   "“%1”.")
+                 .arg(TextOf(w, "Edit4"));
+         }},
+        {{QStringLiteral("ScrollBar1"), QStringLiteral("Label6"), QStringLiteral("Label4")},
+         QStringLiteral("control-rmax"),
+         QStringLiteral("R_max"),
+         [](const QWidget *w) {
+             return QStringLiteral("R_max: the threshold after M firings (R = R_max at N = M), never below R_min. "
+                                   "The higher it is, the more inputs must be 1 to fire on the way to "
+                                   "training. Set now: R_max = %1.")
+                 .arg(TextOf(w, "Label6"));
+         }},
+        {{QStringLiteral("ScrollBar2"), QStringLiteral("Label7"), QStringLiteral("Label5")},
+         QStringLiteral("control-rmin"),
+         QStringLiteral("R_min"),
+         [](const QWidget *w) {
+             return QStringLiteral("R_min: the floor that the threshold relaxes towards as the neuron keeps firing, "
+                                   "never above R_max. R comes close to it only after many more than M firings. Set "
+                                   "now: R_min = %1.")
+                 .arg(TextOf(w, "Label7"));
+         }},
+        {{QStringLiteral("TrackBar1"), QStringLiteral("Label9"), QStringLiteral("Label8")},
+         QStringLiteral("control-prob-one"),
+         QStringLiteral("Probability generation 1, P(1)"),
+         [](const QWidget *w) {
+             return QStringLiteral("P(1): the probability that an input is 1 in a frame; each input is drawn on its "
+                                   "own. With P(1) = 1 every input is 1 and the unit fires in every frame. Set now: "
+                                   "P(1) = %1.")
+                 .arg(TextOf(w, "Label9"));
+         }},
+        {{QStringLiteral("TrackBar2"), QStringLiteral("Label21"), QStringLiteral("Label20")},
+         QStringLiteral("control-prob-sw"),
+         QStringLiteral("Probability S=1, P(Sw)"),
+         [](const QWidget *w) {
+             return QStringLiteral("P(Sw): the probability that the switch signal Sw is 1 in a frame. Sw = 1 resets "
+                                   "the output latch Ob, even in a frame with a trained firing. Set now: P(Sw) = %1.")
+                 .arg(TextOf(w, "Label21"));
+         }},
+        {{QStringLiteral("TabSheet1"), QStringLiteral("Bevel1")},
+         QStringLiteral("page-data-in"),
+         QStringLiteral("The Data-in page"),
+         [](const QWidget *) {
+             return QStringLiteral("The Data-in page holds the eight values a run starts from: n, M and L on the "
+                                   "left, R_max, R_min and the two probabilities on the right, and the pause. They "
+                                   "are read when Run (or the first Step) starts a run.");
+         }},
+        {{QStringLiteral("TabSheet2"), QStringLiteral("Panel3")},
+         QStringLiteral("page-demonstration"),
+         QStringLiteral("The Demonstration page"),
+         [](const QWidget *) {
+             return QStringLiteral("The Demonstration page shows the neuron's functional scheme as each frame leaves "
+                                   "it, with the threshold and the number of inputs that are 1. Point at any part of "
+                                   "the scheme to see its name and value.");
+         }},
+        {{QStringLiteral("PaintBox1")},
+         QStringLiteral("scheme"),
+         QStringLiteral("The functional scheme"),
+         [](const QWidget *) {
+             return QStringLiteral("The neuron's functional scheme: the inputs enter the threshold box R, whose firing "
+                                   "b is counted in the M counter (N); trained firings c go to the latch Tg (output "
+                                   "Ob, reset by Sw) and to the L counter (Z), which raises Swf.");
+         }},
+        {{QStringLiteral("Label13"), QStringLiteral("Label14")},
+         QStringLiteral("readout-r"),
+         QStringLiteral("R(current)"),
+         [](const QWidget *w) {
+             return QStringLiteral("R(current): the threshold that the last frame used, rounded to one digit (the "
+                                   "History page and the scheme's tip give more). It shows %1 now.")
+                 .arg(TextOf(w, "Label14"));
+         }},
+        {{QStringLiteral("Label15"), QStringLiteral("Label16")},
+         QStringLiteral("readout-ones"),
+         QStringLiteral("Quantity of 1"),
+         [](const QWidget *w) {
+             return QStringLiteral("The number of inputs that are 1 in the last frame, a in a/n. It is %1 now.")
+                 .arg(TextOf(w, "Label16"));
+         }},
+        {{QStringLiteral("Panel2"), QStringLiteral("Label11"), QStringLiteral("Label12")},
+         QStringLiteral("control-frames"),
+         QStringLiteral("Number of frames"),
+         [](const QWidget *w) {
+             return QStringLiteral("The frames made since the last Run: each frame draws new inputs and Sw and steps "
+                                   "the neuron once. %1 frames so far.")
+                 .arg(TextOf(w, "Label12"));
+         }},
+        {{QStringLiteral("OKBtn")},
+         QStringLiteral("control-run"),
+         QStringLiteral("Run and Stop"),
+         [](const QWidget *w) {
+             const bool running = TextOf(w, "OKBtn") != QStringLiteral("Run");
+             return running ? QStringLiteral("Stop ends the run: no more frames come. The next Run starts a new "
+                                             "neuron with the values of the Data-in page.")
+                            : QStringLiteral("Run builds a fresh neuron from the values of the Data-in page and makes "
+                                             "a frame after each pause, until Stop. Enter presses it.");
+         }},
+        {{QStringLiteral("Button1")},
+         QStringLiteral("control-step"),
+         QStringLiteral("Step"),
+         [](const QWidget *w) {
+             return QStringLiteral("Step makes one frame; it pauses a running demonstration, and with the frame "
+                                   "counter at 0 it starts a run. It is %1 now.")
+                 .arg(EnabledOf(w, "Button1") ? QStringLiteral("enabled")
+                                              : QStringLiteral("disabled until the first Run"));
+         }},
+        {{QStringLiteral("PauseBtn")},
+         QStringLiteral("control-pause-resume"),
+         QStringLiteral("Pause and Resume"),
+         [](const QWidget *w) {
+             return QStringLiteral("Pause stops the frames of a run for a while; Resume lets the same neuron go on "
+                                   "with the same draws, as if it had never paused. Ctrl+Space and the Pause key do "
+                                   "the same from every control. It says “%1” now.")
+                 .arg(TextOf(w, "PauseBtn"));
+         }},
+        {{QStringLiteral("SlowerBtn"), QStringLiteral("FasterBtn"), QStringLiteral("PauseText")},
+         QStringLiteral("control-speed"),
+         QStringLiteral("Slower and Faster"),
+         [](const QWidget *w) {
+             return QStringLiteral("Slower and Faster change the pause between frames while a run goes, from its "
+                                   "next frame on, and write it on the Data-in page for the next Run. The pause is "
+                                   "%1 ms now.")
+                 .arg(TextOf(w, "Edit4"));
+         }},
+        {{QStringLiteral("BackBtn"), QStringLiteral("ForwardBtn"), QStringLiteral("PastFrameText")},
+         QStringLiteral("control-past-frames"),
+         QStringLiteral("Past frames"),
+         [](const QWidget *w) {
+             const QString shown = TextOf(w, "PastFrameText");
+             return QStringLiteral("While a run is paused, the arrows (Ctrl+Left, Ctrl+Right) show the frames "
+                                   "before again, as the scheme and the read-outs showed them. End or Resume goes "
+                                   "back to the newest frame. %1")
+                 .arg(shown.isEmpty() ? QStringLiteral("The newest frame is shown now.")
+                                      : QStringLiteral("Shown now: %1.").arg(shown));
+         }},
+        {{QStringLiteral("PageControl1"), QStringLiteral("Panel1"), QStringLiteral("PagesDlg")},
+         QStringLiteral("how-to-use"),
+         QStringLiteral("The pages"),
+         [](const QWidget *w) {
+             return QStringLiteral("The window's pages: Data-in (the values), Demonstration (the scheme) and History "
+                                   "(the chart of the run). Ctrl+Tab goes to the next page; %1 is in front now.")
+                 .arg(CurrentPage(w));
+         }},
+        {{QStringLiteral("TabSheet3"), QStringLiteral("HistoryPage"), QStringLiteral("DroppedText")},
+         QStringLiteral("page-history"),
+         QStringLiteral("The History page"),
+         [](const QWidget *) {
+             return QStringLiteral("The History page charts the run frame by frame and says below the chart why the "
+                                   "chosen frame came out as it did. Replay, Save… and Save picture… work on the run "
+                                   "shown.");
+         }},
+        {{QStringLiteral("HistoryChart"), QStringLiteral("HistoryScrollBar")},
+         QStringLiteral("history-chart"),
+         QStringLiteral("The chart of the run"),
+         [](const QWidget *) {
+             return QStringLiteral("The chart of the run: R and a/n above, N and Z below, then Sw and Ob, one frame "
+                                   "after another. Click or Left/Right chooses a frame; the wheel and the scroll bar "
+                                   "scroll.");
+         }},
+        {{QStringLiteral("WhyText"), QStringLiteral("WhyTextScrollBar")},
+         QStringLiteral("history-why"),
+         QStringLiteral("Why this frame"),
+         [](const QWidget *) {
+             return QStringLiteral("Why the chosen frame came out as it did: where its R came from, the comparison of "
+                                   "a/n with R, training, c and Z, Swf and the latch, in numbers. Its context menu "
+                                   "copies it.");
+         }},
+        {{QStringLiteral("SeedText")},
+         QStringLiteral("reproducing"),
+         QStringLiteral("The seed"),
+         [](const QWidget *w) {
+             return QStringLiteral("The seed: the state of the random generator before the run's first draw. The "
+                                   "same seed with the same values gives the same frames; %1.")
+                 .arg(TextOf(w, "SeedText"));
+         }},
+        {{QStringLiteral("ReplayBtn")},
+         QStringLiteral("control-replay"),
+         QStringLiteral("Replay"),
+         [](const QWidget *w) {
+             return QStringLiteral("Replay runs the run shown again from its seed and its values, frame for frame, "
+                                   "whatever the Data-in page says now. It is %1.")
+                 .arg(EnabledOf(w, "ReplayBtn") ? QStringLiteral("enabled")
+                                                : QStringLiteral("disabled until a run has drawn its first frame"));
+         }},
+        {{QStringLiteral("SaveBtn")},
+         QStringLiteral("csv"),
+         QStringLiteral("Save… (CSV)"),
+         [](const QWidget *w) {
+             return QStringLiteral("Save… writes the run's frames as a CSV file, for a spreadsheet or a program; "
+                                   "nothing is written unless you choose a file. It is %1.")
+                 .arg(EnabledOf(w, "SaveBtn") ? QStringLiteral("enabled")
+                                              : QStringLiteral("disabled until there are frames"));
+         }},
+        {{QStringLiteral("SavePictureBtn")},
+         QStringLiteral("control-save-picture"),
+         QStringLiteral("Save picture…"),
+         [](const QWidget *) {
+             return QStringLiteral("Save picture… writes the scheme and the chart as a PNG picture, to the file you "
+                                   "choose. Nothing is written unless you choose a file.");
+         }},
+    };
+    return topics;
+}
+
+const Topic *OwnTopic(const QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    for (const Topic &topic : Topics())
+        if (topic.Names.contains(widget->objectName()))
+            return &topic;
+    return nullptr;
+}
+
+// The nearest widget, from `widget` up, with a topic or at least a name and a
+// tip of its own.
+const QWidget *Explained(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (OwnTopic(w))
+            return w;
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))
+            && !w->toolTip().isEmpty())
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool HasOwnTopic(const QWidget *widget)
+{
+    return OwnTopic(widget) != nullptr;
+}
+
+ControlTopic TopicOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (const Topic *topic = OwnTopic(w))
+            return {topic->Anchor, topic->Title};
+    return {QStringLiteral("contents"), QStringLiteral("Contents")};
+}
+
+QString ControlWhatsThis(const QWidget *widget, const QWidget *window)
+{
+    const QWidget *explained = Explained(widget);
+    if (!explained)
+        explained = window;
+    if (const Topic *topic = OwnTopic(explained))
+        return topic->Text(window);
+    // A control added without a topic: its name and its tip.
+    QString name = explained->accessibleName();
+    if (name.isEmpty())
+        name = explained->objectName();
+    return QStringLiteral("%1. %2 F1 opens the handbook.").arg(name, explained->toolTip());
+}

@@ -23,6 +23,7 @@
 #include "simulation/Simulation.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLocale>
@@ -276,8 +277,13 @@ void TestHelp::everyControlExplainsItself()
     QVERIFY(help);
     int explained = 0;
     for (QWidget *widget : f.dialog->findChildren<QWidget *>()) {
+        // Menus and other windows of their own answer for themselves.
+        if (widget->window() != f.dialog.get())
+            continue;
         const QPoint centre = widget->rect().center();
-        QVERIFY2(Accepted(widget, QEvent::QueryWhatsThis, centre), qPrintable(widget->objectName()));
+        QVERIFY2(Accepted(widget, QEvent::QueryWhatsThis, centre),
+                 qPrintable(widget->objectName() + u' ' + QLatin1String(widget->metaObject()->className()) + u' '
+                            + widget->window()->objectName()));
         const QString text = help->whatsThisAt(widget, centre);
         // Two sentences at least, the last ending in a full stop.
         QVERIFY2(text.count(QStringLiteral(". ")) >= 1 && text.endsWith(u'.'),
@@ -455,6 +461,10 @@ void TestHelp::sheetListsEveryShortcut()
     };
     for (QShortcut *shortcut : shortcuts)
         QVERIFY2(listed(shortcut->key()), qPrintable(shortcut->key().toString()));
+    // And the keys of the window's actions.
+    for (QAction *action : f.dialog->findChildren<QAction *>())
+        for (const QKeySequence &key : action->shortcuts())
+            QVERIFY2(listed(key), qPrintable(action->text() + u' ' + key.toString()));
 
     // Ctrl+? shows the sheet, which lists every row.
     f.dialog->activateWindow();

@@ -43,6 +43,15 @@ QString CurrentPage(const QWidget *window)
     return pages ? pages->tabText(pages->currentIndex()) : QString();
 }
 
+// The zoom button's caption ("150 %").
+QString ZoomOf(const QWidget *window)
+{
+    for (const auto *button : window->findChildren<const QAbstractButton *>())
+        if (button->accessibleName() == QLatin1String("Zoom"))
+            return button->text();
+    return QStringLiteral("100 %");
+}
+
 const QList<Topic> &Topics()
 {
     static const QList<Topic> topics{
@@ -211,6 +220,22 @@ const QList<Topic> &Topics()
                  .arg(shown.isEmpty() ? QStringLiteral("The newest frame is shown now.")
                                       : QStringLiteral("Shown now: %1.").arg(shown));
          }},
+        {{QStringLiteral("TabSheet4"), QStringLiteral("ExperimentPage")},
+         QStringLiteral("experiment"),
+         QStringLiteral("The Experiment page"),
+         [](const QWidget *) {
+             return QStringLiteral("The Experiment page varies one value over a range and runs the model many times "
+                                   "for each, on every core, beside the exact theory. The values not varied are the "
+                                   "Data-in page's.");
+         }},
+        {{QStringLiteral("Zoom")},
+         QStringLiteral("control-zoom"),
+         QStringLiteral("Zoom"),
+         [](const QWidget *w) {
+             return QStringLiteral("The zoom of the whole window: its menu, Ctrl++ and Ctrl+- step from 100 to 400 "
+                                   "%, Ctrl+0 goes back to 100 % and F11 fills the screen. The window is at %1 now.")
+                 .arg(ZoomOf(w));
+         }},
         {{QStringLiteral("PageControl1"), QStringLiteral("Panel1"), QStringLiteral("PagesDlg")},
          QStringLiteral("how-to-use"),
          QStringLiteral("The pages"),
@@ -284,8 +309,10 @@ const Topic *OwnTopic(const QWidget *widget)
 {
     if (!widget)
         return nullptr;
+    // By name; a control made without one, by its accessible name.
+    const QString name = widget->objectName().isEmpty() ? widget->accessibleName() : widget->objectName();
     for (const Topic &topic : Topics())
-        if (topic.Names.contains(widget->objectName()))
+        if (topic.Names.contains(name))
             return &topic;
     return nullptr;
 }

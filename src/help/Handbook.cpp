@@ -86,6 +86,7 @@ void Contents(Html &h)
     QStringList items;
     for (const Section &s : Sections)
         items << QStringLiteral("<li>%1</li>").arg(Html::link(s.Anchor, QString::fromUtf8(s.Title).toHtmlEscaped()));
+    items << QStringLiteral("<li>%1</li>").arg(Html::link("experiment", QStringLiteral("Experiments")));
     items << QStringLiteral("<li>%1</li>").arg(Html::link("keys", QStringLiteral("Every key")));
     h.raw(QStringLiteral("<h1><a name=\"contents\"></a>The Velmora_1 handbook</h1>\n<ul>%1</ul>\n")
               .arg(items.join(QString())));
@@ -294,6 +295,11 @@ void HowToUse(Html &h)
                                "Ctrl+Home and Home the first frame, Ctrl+End and End the newest) show the recorded "
                                "frames again, as the scheme and the read-outs showed them, marked “Frame 37 of "
                                "120”; a frame chosen on the History chart is shown too."));
+    h.heading(QStringLiteral("control-zoom"), QStringLiteral("Zoom and full screen"));
+    h.paragraph(QStringLiteral("The button by the page tabs, the window's context menu, Ctrl++ and Ctrl+- zoom the "
+                               "whole window through 100, 125, 150, 175, 200, 250, 300 and 400 %, and Ctrl+0 goes "
+                               "back to 100 %; F11 fills the screen, for a projector, and F11 or Esc leaves it. A "
+                               "window made larger shows its contents at the largest zoom that fits."));
     h.heading(QStringLiteral("page-history"), QStringLiteral("The History page"));
     h.paragraph(QStringLiteral("The run so far, as a chart, with the seed of the run and the buttons that work on "
                                "it. The page keeps the newest 10,000,000 frames of a run."));
@@ -463,7 +469,9 @@ void Reproducing(Html &h)
     h.paragraph(QStringLiteral("<b>Replay</b> runs the same seed with the same values once more: every frame is the "
                                "original's. The CSV's seed record lets a program repeat the run in the same way."));
     // The experiments' section follows here.
-    h.raw(QStringLiteral("<a name=\"experiment\"></a>\n"));
+    h.raw(QStringLiteral("<h2><a name=\"experiment\"></a>Experiments</h2>\n"));
+    h.paragraph(QStringLiteral("The Experiment page varies one value over a range, runs the model many times for "
+                               "each value on every core, and draws the runs beside the exact theory."));
 }
 
 } // namespace

@@ -9,6 +9,16 @@ QKeySequence Ctrl(Qt::Key key)
     return QKeySequence(Qt::CTRL | key);
 }
 
+// The platform's keys for a standard action, then `more`, each once.
+QList<QKeySequence> Keys(QKeySequence::StandardKey standard, const QList<QKeySequence> &more)
+{
+    QList<QKeySequence> keys;
+    for (const QKeySequence &key : QKeySequence::keyBindings(standard) + more)
+        if (!key.isEmpty() && !keys.contains(key))
+            keys << key;
+    return keys;
+}
+
 QString Escaped(const QString &text)
 {
     return text.toHtmlEscaped();
@@ -43,6 +53,21 @@ const QList<KeyRow> &ProgramKeys()
           Ctrl(Qt::Key_PageUp)},
          {},
          QStringLiteral("Previous page"),
+         QStringLiteral("Everywhere")},
+        // Zoom.
+        {Keys(QKeySequence::ZoomIn, {Ctrl(Qt::Key_Plus), Ctrl(Qt::Key_Equal)}),
+         {},
+         QStringLiteral("Zooms the whole window in: 100, 125, 150, 175, 200, 250, 300, 400 %"),
+         QStringLiteral("Everywhere")},
+        {Keys(QKeySequence::ZoomOut, {Ctrl(Qt::Key_Minus)}),
+         {},
+         QStringLiteral("Zooms the whole window out"),
+         QStringLiteral("Everywhere")},
+        {{Ctrl(Qt::Key_0)}, {}, QStringLiteral("Back to 100 %"), QStringLiteral("Everywhere")},
+        {Keys(QKeySequence::FullScreen, {QKeySequence(Qt::Key_F11)}),
+         {},
+         QStringLiteral("Fills the screen with the largest zoom that fits, or leaves full screen (Esc leaves it "
+                        "too)"),
          QStringLiteral("Everywhere")},
         // A run.
         {{QKeySequence(Qt::CTRL | Qt::Key_Space), QKeySequence(Qt::Key_Pause),
@@ -106,8 +131,11 @@ const QList<KeyRow> &ProgramKeys()
 QString KeysText(const KeyRow &row)
 {
     QStringList keys;
-    for (const QKeySequence &sequence : row.Shortcuts)
-        keys << sequence.toString(QKeySequence::NativeText);
+    for (const QKeySequence &sequence : row.Shortcuts) {
+        const QString text = sequence.toString(QKeySequence::NativeText);
+        if (!keys.contains(text))
+            keys << text;
+    }
     if (!row.OtherKeys.isEmpty())
         keys << row.OtherKeys;
     return keys.join(QStringLiteral(", "));

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 FirstPaintProbe::FirstPaintProbe(QWidget &window, Callback flushed) : m_window(window), m_flushed(std::move(flushed))
 {

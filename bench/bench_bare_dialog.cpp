@@ -22,7 +22,10 @@
 #include <QDialog>
 #include <QFont>
 #include <QLabel>
+#include <QString>
 #include <QTimer>
+
+#include <cstdint>
 
 namespace {
 

@@ -24,16 +24,21 @@
 // draws the same inputs.
 #include "BenchSupport.h"
 
+#include "CountingBeeper.h"
+#include "FixedClock.h"
 #include "TPagesDlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLatin1Char>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRgb>
 #include <QScreen>
+#include <QString>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWindow>

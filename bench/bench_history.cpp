@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QLabel>
 #include <QScrollBar>
+#include <QString>
 #include <QTabWidget>
 
 #include <malloc.h>

@@ -4,9 +4,12 @@
 // offscreen platform.
 #include "BenchSupport.h"
 
+#include "CountingBeeper.h"
 #include "FittedLabels.h"
+#include "FixedClock.h"
 #include "FramePresenter.h"
 #include "TPagesDlg.h"
+#include "neuron/OneBasedIntArray.h"
 #include "neuron/SimpleNeuron.h"
 #include "scheme/Scheme.h"
 #include "scheme/SchemeCanvas.h"
@@ -17,11 +20,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
+#include <QString>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 

@@ -10,6 +10,8 @@
 
 #include "numbertext/NumberConversion.h"
 
+#include <QString>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

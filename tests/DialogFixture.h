@@ -9,13 +9,16 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLatin1String>
 #include <QRect>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRgb>
 #include <QScrollBar>
 #include <QSlider>
+#include <QString>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
+#include <QRgb>
 #include <QString>
 
 // The scheme's lines: its pens are dark blue and black.

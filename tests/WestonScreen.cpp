@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 

@@ -1,16 +1,30 @@
 #include "DialogFixture.h"
 #include "XDriver.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QByteArrayList>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QList>
 #include <QLocale>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
+#include <QRgb>
 #include <QScreen>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QStyle>
 #include <QTabBar>
+#include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {

@@ -1,7 +1,14 @@
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLatin1String>
+#include <QList>
+#include <QObject>
+#include <QPair>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 

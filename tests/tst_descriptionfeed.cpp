@@ -1,6 +1,7 @@
 #include "scheme/DescriptionFeed.h"
 
 #include <QAccessible>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 

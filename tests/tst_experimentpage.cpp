@@ -4,10 +4,17 @@
 #include "experimentpage/ExperimentPage.h"
 #include "fileui/SavePanel.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSize>
+#include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {

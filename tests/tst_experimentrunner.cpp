@@ -6,6 +6,8 @@
 #include "experiment/RunMeasure.h"
 #include "simulation/Simulation.h"
 
+#include <QObject>
+#include <QString>
 #include <QTest>
 
 #include <algorithm>

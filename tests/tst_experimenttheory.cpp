@@ -3,6 +3,8 @@
 #include "experiment/ExperimentTheory.h"
 #include "simulation/LinearCongruentialGenerator.h"
 
+#include <QObject>
+#include <QString>
 #include <QTest>
 
 #include <cmath>

@@ -4,9 +4,21 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLatin1String>
+#include <QList>
 #include <QPainter>
+#include <QPair>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <QStringList>
 #include <QTabBar>
+#include <QTest>
 
 #include <algorithm>
 

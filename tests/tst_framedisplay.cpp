@@ -2,9 +2,26 @@
 #include "SchemeTextCheck.h"
 #include "TestSupport.h"
 
+#include "scheme/SchemeCanvas.h"
+#include "scheme/SchemePaintBox.h"
 #include "scheme/SchemePalette.h"
+#include "simulation/SimState.h"
+#include "simulation/SimulationParameters.h"
 
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QList>
 #include <QLocale>
+#include <QObject>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 
 using namespace SchemePalette;
 

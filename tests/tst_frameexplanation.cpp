@@ -2,11 +2,18 @@
 
 #include "history/FrameExplanation.h"
 #include "history/FrameHistory.h"
+#include "history/FrameRecord.h"
+#include "neuron/OneBasedIntArray.h"
+#include "neuron/SimpleNeuron.h"
 #include "simulation/SimState.h"
+#include "simulation/SimulationParameters.h"
 
 #include <QLocale>
+#include <QObject>
+#include <QString>
 #include <QTest>
 
+#include <cstdint>
 #include <memory>
 
 namespace {

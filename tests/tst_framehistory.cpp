@@ -3,11 +3,21 @@
 
 #include "history/FrameHistory.h"
 #include "history/FrameRecord.h"
+#include "neuron/OneBasedIntArray.h"
+#include "neuron/SimpleNeuron.h"
+#include "simulation/SimState.h"
 #include "simulation/Simulation.h"
 
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
 #include <QTest>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>

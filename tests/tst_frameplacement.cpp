@@ -1,5 +1,9 @@
 #include "placement/FramePlacement.h"
 
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QTest>
 
 // Where a window's frame goes in the area that windows may take.

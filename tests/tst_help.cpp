@@ -25,16 +25,27 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeySequence>
+#include <QLatin1String>
+#include <QList>
 #include <QLocale>
+#include <QPoint>
+#include <QRect>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QToolTip>
+#include <QUrl>
 #include <QWhatsThis>
 
 #include <cmath>

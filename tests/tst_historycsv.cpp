@@ -1,17 +1,30 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
 
+#include "history/FrameHistory.h"
+#include "history/FrameRecord.h"
 #include "history/HistoryCsv.h"
 #include "history/RunHistory.h"
 #include "simulation/Simulation.h"
+#include "simulation/SimulationParameters.h"
 
 #include <QBuffer>
+#include <QByteArray>
+#include <QChar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdint>
+#include <system_error>
 #include <unistd.h>
 
 #include <bit>

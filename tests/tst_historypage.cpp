@@ -2,23 +2,44 @@
 // locale of the environment: built when first shown, the run's seed and
 // Replay, the why-text, and saving.
 #include "DialogFixture.h"
+#include "FixedClock.h"
 #include "TestSupport.h"
 
+#include "history/FrameRecord.h"
 #include "historypage/HistoryPage.h"
 #include "historypage/WrappedText.h"
 #include "historypage/HistoryChart.h"
 #include "fileui/SavePanel.h"
 #include "scheme/SchemePalette.h"
 #include "history/RunHistory.h"
+#include "simulation/Simulation.h"
+#include "simulation/SimulationParameters.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QFont>
+#include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
+#include <QPoint>
+#include <QPushButton>
+#include <QRect>
+#include <QRgb>
 #include <QSignalSpy>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {

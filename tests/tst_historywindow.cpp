@@ -4,20 +4,37 @@
 #include "TestSupport.h"
 #include "XDriver.h"
 
+#include "history/FrameRecord.h"
 #include "historypage/HistoryPage.h"
+#include "historypage/HistoryView.h"
 #include "historypage/WrappedText.h"
 #include "historypage/HistoryChart.h"
+#include "neuron/SimpleNeuron.h"
 #include "scheme/SchemePalette.h"
 #include "history/RunHistory.h"
 
+#include <QApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLatin1String>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
+#include <QPoint>
+#include <QPushButton>
+#include <QRect>
+#include <QRgb>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSize>
+#include <QString>
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -602,3 +619,7 @@ void TestHistoryWindow::pauseResumeAndPastFramesByKeysAndClicks()
 
 QTEST_MAIN(TestHistoryWindow)
 #include "tst_historywindow.moc"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>

@@ -1,5 +1,7 @@
 #include "numbertext/NumberConversion.h"
 
+#include <QObject>
+#include <QString>
 #include <QTest>
 
 #include <limits>

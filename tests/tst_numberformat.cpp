@@ -1,6 +1,8 @@
 #include "numbertext/NumberConversion.h"
 #include "numbertext/NumberFormat.h"
 
+#include <QObject>
+#include <QString>
 #include <QTest>
 
 class TestNumberFormat : public QObject {

@@ -2,8 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <QTest>
 
 #include <algorithm>

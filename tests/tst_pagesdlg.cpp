@@ -1,14 +1,31 @@
 #include "DialogFixture.h"
 
+#include <QAbstractSlider>
+#include <QColor>
+#include <QEvent>
 #include <QFile>
+#include <QFont>
 #include <QFrame>
 #include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLatin1String>
 #include <QLocale>
 #include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPair>
+#include <QPalette>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QWindow>
 #include <QXmlStreamReader>
 
@@ -654,3 +671,7 @@ void TestPagesDlg::schemeDescriptionFollowsFrames()
 
 QTEST_MAIN(TestPagesDlg)
 #include "tst_pagesdlg.moc"
+
+#include "dialog/TPagesDlg.h"
+#include "scheme/SchemePaintBox.h"
+#include "simulation/SimulationParameters.h"

@@ -8,8 +8,20 @@
 #include "historypage/HistoryPage.h"
 #include "historypage/WrappedText.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
+#include <QObject>
+#include <QPoint>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+#include <QTest>
+#include <QWidget>
 
 #include <vector>
 

@@ -2,17 +2,25 @@
 #include "TestSupport.h"
 #include "XDriver.h"
 
+#include "scheme/SchemePaintBox.h"
 #include "scheme/SchemePalette.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QImage>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QSignalSpy>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QSize>
+#include <QString>
+#include <QTest>
 
 namespace {
 

@@ -1,12 +1,20 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
 
+#include "history/FrameRecord.h"
 #include "history/RunHistory.h"
+#include "simulation/RunOrigin.h"
 #include "simulation/Simulation.h"
 
+#include <QList>
+#include <QObject>
+#include <QString>
 #include <QTest>
 
+#include <cstdint>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 

@@ -1,13 +1,20 @@
 #include "DialogFixture.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLatin1String>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
 
 #include <chrono>
+#include <memory>
 
 class TestRunControl : public QObject {
     Q_OBJECT
@@ -429,3 +436,7 @@ void TestRunControl::timerChangesItsPause()
 
 QTEST_MAIN(TestRunControl)
 #include "tst_runcontrol.moc"
+
+#include "dialog/FrameTimer.h"
+#include "neuron/SimpleNeuron.h"
+#include "simulation/SimulationParameters.h"

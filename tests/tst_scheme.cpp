@@ -2,16 +2,29 @@
 #include "SchemeTextCheck.h"
 #include "TestSupport.h"
 
+#include "neuron/OneBasedIntArray.h"
+#include "neuron/SimpleNeuron.h"
 #include "scheme/Scheme.h"
 #include "scheme/SchemeCanvas.h"
 #include "scheme/SchemePalette.h"
 #include "simulation/SimState.h"
 #include "simulation/SimulationParameters.h"
 
+#include <QColor>
+#include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPoint>
+#include <QRgb>
+#include <QString>
 #include <QTest>
 
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 using namespace SchemePalette;

@@ -1,8 +1,20 @@
 #include "scheme/SchemeCanvas.h"
 
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLatin1Char>
+#include <QList>
+#include <QObject>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
+#include <QString>
 #include <QTest>
 
 #include <functional>

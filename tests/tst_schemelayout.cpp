@@ -2,6 +2,8 @@
 
 #include "scheme/SchemeLayout.h"
 
+#include <QList>
+#include <QObject>
 #include <QTest>
 
 Q_DECLARE_METATYPE(CounterCell)

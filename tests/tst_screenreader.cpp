@@ -1,9 +1,13 @@
 #include "DialogFixture.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QObject>
+#include <QString>
 #include <QTest>
+#include <QTimer>
 
 // With a screen reader listening (see run-with-screen-reader): the scheme's
 // description is announced at a pace one can follow while frames run, and
@@ -79,3 +83,7 @@ void TestScreenReader::announcedAtAPaceEndingOnTheLatest()
 
 QTEST_MAIN(TestScreenReader)
 #include "tst_screenreader.moc"
+
+#include <cstdint>
+
+#include "scheme/DescriptionFeed.h"

@@ -1,8 +1,13 @@
+#include "neuron/OneBasedIntArray.h"
 #include "neuron/SimpleNeuron.h"
 
+#include <QObject>
+#include <QString>
 #include <QTest>
 
+#include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 

@@ -1,14 +1,19 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
+#include "neuron/SimpleNeuron.h"
 #include "simulation/FrameObserver.h"
 #include "simulation/PauseSteps.h"
+#include "simulation/SimState.h"
 #include "simulation/Simulation.h"
 
+#include <QObject>
 #include <QStringList>
 #include <QTest>
 
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 namespace {
 

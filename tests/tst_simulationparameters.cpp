@@ -1,6 +1,9 @@
 #include "numbertext/NumberConversion.h"
 #include "simulation/SimulationParameters.h"
 
+#include <QLatin1String>
+#include <QObject>
+#include <QString>
 #include <QTest>
 
 namespace {

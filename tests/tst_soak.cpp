@@ -1,10 +1,16 @@
 #include "FixedClock.h"
 
+#include "neuron/SimpleNeuron.h"
 #include "numbertext/NumberFormat.h"
+#include "simulation/SimState.h"
 #include "simulation/Simulation.h"
+#include "simulation/SimulationParameters.h"
 
+#include <QObject>
+#include <QString>
 #include <QTest>
 
+#include <cstdint>
 #include <random>
 
 namespace {

@@ -2,9 +2,14 @@
 #include "XDriver.h"
 
 #include <QGuiApplication>
+#include <QLatin1String>
+#include <QList>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPoint>
+#include <QString>
 #include <QTabBar>
+#include <QTest>
 
 #include <random>
 

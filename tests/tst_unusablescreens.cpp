@@ -1,5 +1,10 @@
+#include <QByteArray>
+#include <QLatin1String>
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include <memory>

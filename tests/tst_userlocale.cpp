@@ -7,10 +7,22 @@
 #include "DialogFixture.h"
 
 #include "numbertext/NumberConversion.h"
+#include "simulation/SimulationParameters.h"
 
+#include <QAbstractSlider>
 #include <QAccessible>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
+#include <QLabel>
+#include <QLatin1String>
+#include <QList>
+#include <QLocale>
+#include <QObject>
 #include <QRegularExpression>
+#include <QString>
+#include <QTest>
+#include <QWidget>
 
 #include <clocale>
 #include <cmath>

@@ -1,15 +1,32 @@
 #include "DialogFixture.h"
+#include "FixedClock.h"
 #include "WestonScreen.h"
 #include "XDriver.h"
 
+#include "dialog/TPagesDlg.h"
 #include "scheme/Beeper.h"
+#include "scheme/SchemePaintBox.h"
 #include "scheme/SchemePalette.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
+#include <QRgb>
 #include <QSignalSpy>
+#include <QSize>
+#include <QSlider>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QWindow>
 
 #include <functional>

@@ -11,11 +11,18 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPoint>
+#include <QRect>
 #include <QSignalSpy>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 

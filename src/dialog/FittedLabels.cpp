@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPoint>
 
 #include <algorithm>
 #include <climits>

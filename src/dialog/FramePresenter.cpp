@@ -10,6 +10,8 @@
 #include "scheme/SchemePaintBox.h"
 #include "simulation/SimState.h"
 
+#include <QPalette>
+
 FramePresenter::FramePresenter(Readouts readouts, FittedLabels &labels, SchemePaintBox &paintBox,
                                const Scheme &scheme, Beeper &beeper, const QString &decimalSeparator,
                                HistoryRecorder *recorder)

@@ -10,6 +10,8 @@
 #include "focus/FocusMarkStyle.h"
 #include "numbertext/NumberFormat.h"
 #include "scheme/FrameDisplay.h"
+#include "scheme/SchemePaintBox.h"
+#include "simulation/RunOrigin.h"
 #include "simulation/SimulationParameters.h"
 #include "scheme/SchemeDescription.h"
 #include "scheme/SchemePalette.h"
@@ -19,21 +21,32 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QPair>
+#include <QPalette>
+#include <QPoint>
+#include <QPushButton>
+#include <QRect>
 #include <QResizeEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSize>
+#include <QSlider>
 #include <QStringList>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +54,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
 
 namespace {
 

@@ -17,20 +17,30 @@
 #include "simulation/TimeOfDayClock.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 
 class ExperimentPage;
 class HelpController;
 class HistoryPage;
+class QContextMenuEvent;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMessageBox;
+class QResizeEvent;
 class QShortcut;
+class QShowEvent;
 class QTimer;
 class QToolButton;
 class QAction;

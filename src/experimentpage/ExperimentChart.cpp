@@ -1,5 +1,6 @@
 #include "ExperimentChart.h"
 
+#include <QColor>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLocale>
@@ -7,6 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,8 @@
 #include "experiment/ExperimentSummary.h"
 #include "experiment/ExperimentTheory.h"
 
+#include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+class QFontMetricsF;
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
 class QPainter;
 
 // What the chart shows of one value of the sweep.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 

@@ -1,5 +1,6 @@
 #include "BackgroundSave.h"
 
+#include <QString>
 #include <QThread>
 
 BackgroundSave::BackgroundSave(SaveTarget target, Producer produce, QObject *parent)

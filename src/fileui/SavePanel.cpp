@@ -1,5 +1,6 @@
 #include "SavePanel.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSizePolicy>
+#include <QString>
 #include <QVBoxLayout>
 
 #include <cmath>

@@ -20,6 +20,9 @@ public:
                      const QWidget *widget = nullptr) const override;
 };
 
+class QPainter;
+class QStyleOption;
+class QStyleOptionComplex;
 class QWidget;
 
 // Draws `control` in FocusMarkStyle: one style for the whole application,

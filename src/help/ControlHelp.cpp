@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QStringList>
 #include <QTabWidget>
 #include <QWidget>
 

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QTextBrowser;
+class QUrl;
 
 // The handbook in a window of its own: the HTML that HandbookHtml() makes,
 // in a QTextBrowser, made when the window is first opened. Links within it

@@ -15,7 +15,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeySequence>
+#include <QList>
 #include <QLocale>
+#include <QPoint>
 #include <QShortcut>
 #include <QToolTip>
 #include <QWhatsThis>

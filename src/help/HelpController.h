@@ -2,7 +2,9 @@
 
 #include "Handbook.h"
 
+#include <QEvent>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>

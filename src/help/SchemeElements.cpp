@@ -6,6 +6,9 @@
 #include "simulation/SimState.h"
 #include "simulation/SimulationParameters.h"
 
+#include <QPoint>
+#include <QSize>
+
 #include <algorithm>
 
 namespace {

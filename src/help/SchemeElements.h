@@ -3,7 +3,9 @@
 #include "neuron/OneBasedIntArray.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "FrameExplanation.h"
 
+#include "FrameHistory.h"
 #include "FrameRecord.h"
 #include "numbertext/NumberFormat.h"
 #include "RunHistory.h"

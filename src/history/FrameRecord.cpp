@@ -1,5 +1,7 @@
 #include "FrameRecord.h"
 
+#include "neuron/OneBasedIntArray.h"
+#include "neuron/SimpleNeuron.h"
 #include "simulation/SimState.h"
 #include "simulation/SimulationParameters.h"
 

@@ -1,15 +1,23 @@
 #include "HistoryCsv.h"
 
+#include "FrameHistory.h"
+#include "FrameRecord.h"
 #include "RunHistory.h"
 
 #include "files/FileSaver.h"
+#include "files/SaveTarget.h"
+#include "simulation/SimulationParameters.h"
 
 #include <QIODevice>
 
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "RunHistory.h"
 
+#include "FrameRecord.h"
+
 #include "simulation/Simulation.h"
 
 RunHistory::RunHistory(int64_t capacity) : m_frames(capacity) {}

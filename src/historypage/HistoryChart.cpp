@@ -1,15 +1,29 @@
 #include "HistoryChart.h"
 
+#include "history/FrameHistory.h"
+#include "history/FrameRecord.h"
 #include "scheme/SchemePalette.h"
 
 #include "history/RunHistory.h"
 
 #include "focus/FocusMark.h"
+#include "simulation/SimulationParameters.h"
 
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLine>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPair>
+#include <QPalette>
+#include <QPen>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
 #include <QStringList>
 #include <QVector>
 #include <QWheelEvent>

@@ -2,10 +2,20 @@
 
 #include "HistoryView.h"
 
+#include <QEvent>
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
+#include <cstdint>
+
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
 class QPainter;
+class QResizeEvent;
+class QWheelEvent;
 class RunHistory;
 
 // The run as a chart, frame by frame, one pixel column at a time (a column

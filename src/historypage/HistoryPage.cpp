@@ -1,34 +1,45 @@
 #include "HistoryPage.h"
 
+#include "HistoryView.h"
 #include "WrappedText.h"
 
 #include "HistoryChart.h"
 #include "history/FrameExplanation.h"
+#include "history/FrameHistory.h"
 #include "history/HistoryCsv.h"
 #include "history/RunHistory.h"
 
 #include "fileui/FileChooser.h"
 #include "fileui/SavePanel.h"
+#include "simulation/RunOrigin.h"
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPalette>
+#include <QPoint>
+#include <QPointF>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSize>
+#include <QSizeF>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #ifndef VELMORA_VERSION
 #define VELMORA_VERSION ""

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,7 +16,9 @@ class QGridLayout;
 class SavePanel;
 class QLabel;
 class QPushButton;
+class QResizeEvent;
 class QScrollBar;
+class QShowEvent;
 class QVBoxLayout;
 class RunHistory;
 class WrappedText;

@@ -5,8 +5,12 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
+#include <QRect>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSize>
+#include <QSizePolicy>
 #include <QWheelEvent>
 
 #include <algorithm>

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QEvent>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
+class QContextMenuEvent;
+class QPaintEvent;
+class QResizeEvent;
 class QScrollBar;
+class QWheelEvent;
 
 // A text wrapped at word boundaries, always whole: the box is as tall as the
 // text needs at its width, within the room its page gives it (setRoom);

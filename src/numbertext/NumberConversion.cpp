@@ -1,5 +1,8 @@
 #include "NumberConversion.h"
 
+#include <QChar>
+#include <QStringView>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>

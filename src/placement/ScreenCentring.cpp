@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLatin1String>
+#include <QRect>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>

@@ -1,6 +1,9 @@
 #include "CanvasLineMap.h"
 
+#include <QPoint>
+
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 

@@ -6,9 +6,15 @@
 #include "SchemeLayout.h"
 #include "SchemePalette.h"
 
+#include "neuron/OneBasedIntArray.h"
+#include "neuron/SimpleNeuron.h"
 #include "simulation/SimState.h"
 
+#include <QPoint>
+#include <QString>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 

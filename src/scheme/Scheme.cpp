@@ -5,10 +5,14 @@
 #include "SchemeCanvas.h"
 #include "SchemePalette.h"
 
+#include "neuron/SimpleNeuron.h"
 #include "simulation/SimState.h"
 #include "simulation/SimulationParameters.h"
 
+#include <QPoint>
 #include <QString>
+
+#include <cstdint>
 
 namespace {
 

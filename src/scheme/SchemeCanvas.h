@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRegion>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 

@@ -1,9 +1,12 @@
 #include "SchemeDescription.h"
 
+#include "neuron/SimpleNeuron.h"
 #include "numbertext/NumberFormat.h"
 #include "simulation/SimState.h"
 
 #include <QStringList>
+
+#include <cstdint>
 
 namespace {
 

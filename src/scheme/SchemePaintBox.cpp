@@ -1,12 +1,22 @@
 #include "SchemePaintBox.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
+#include <QLatin1String>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QRegion>
+#include <QSize>
+#include <QString>
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 SchemePaintBox::SchemePaintBox(QWidget *parent) : QWidget(parent), m_description(new DescriptionFeed(*this))
 {

@@ -3,12 +3,19 @@
 #include "DescriptionFeed.h"
 #include "SchemeCanvas.h"
 
+#include <QEvent>
+#include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 
+class QPaintEvent;
+class QResizeEvent;
+class QShowEvent;
 class QWindow;
 
 // The paint box of the scheme. It keeps a persistent canvas image, so that

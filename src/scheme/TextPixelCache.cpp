@@ -1,5 +1,8 @@
 #include "TextPixelCache.h"
 
+#include <QPoint>
+#include <QSize>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QRgba64>
+#include <QSize>
 #include <QString>
 #include <QVarLengthArray>
 

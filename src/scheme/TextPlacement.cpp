@@ -1,5 +1,9 @@
 #include "TextPlacement.h"
 
+
+#include <QPaintDevice>
+#include <QPoint>
+
 #include <algorithm>
 
 namespace {

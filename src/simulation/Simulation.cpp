@@ -7,6 +7,10 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+
+#include "neuron/OneBasedIntArray.h"
+#include "neuron/SimpleNeuron.h"
 
 Simulation::Simulation(const TimeOfDayClock &clock) : m_clock(clock) {}
 

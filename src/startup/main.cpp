@@ -5,6 +5,8 @@
 #include "dialog/TPagesDlg.h"
 
 #include <QApplication>
+#include <QString>
+#include <QStringList>
 
 #include <cstdio>
 

@@ -1,8 +1,10 @@
 #include "WindowZoom.h"
 
 #include <QFrame>
+#include <QLatin1String>
 #include <QLayout>
 #include <QStackedWidget>
+#include <QString>
 
 #include <cmath>
 

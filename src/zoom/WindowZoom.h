@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>

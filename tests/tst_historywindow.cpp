@@ -435,13 +435,16 @@ void TestHistoryWindow::wholeWhyTextShown_data()
     QTest::addColumn<int>("probSw"); // in hundredths
     QTest::addColumn<int>("frame");
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("zoom");
     // n = 11, M = 1, L = 1, R_max = 1 and every input 1: every sentence has
     // something to say.
-    QTest::newRow("frame 3, the latch holds") << 0 << 3 << "Sw=0 and c=1: Ob stays 1.";
-    QTest::newRow("frame 4, the latch holds") << 0 << 4 << "Sw=0 and c=1: Ob stays 1.";
-    QTest::newRow("frame 3, Sw's priority") << 100 << 3 << "Sw=1 has priority over c=1: Ob=0.";
-    QTest::newRow("frame 4, Sw's priority") << 100 << 4 << "Sw=1 has priority over c=1: Ob=0.";
-    QTest::newRow("frame 1, where Ob comes from") << 0 << 1 << "the last run's Ob, if any.";
+    QTest::newRow("frame 3, the latch holds") << 0 << 3 << "Sw=0 and c=1: Ob stays 1." << 100;
+    QTest::newRow("frame 4, the latch holds") << 0 << 4 << "Sw=0 and c=1: Ob stays 1." << 100;
+    QTest::newRow("frame 3, Sw's priority") << 100 << 3 << "Sw=1 has priority over c=1: Ob=0." << 100;
+    QTest::newRow("frame 4, Sw's priority") << 100 << 4 << "Sw=1 has priority over c=1: Ob=0." << 100;
+    QTest::newRow("frame 1, where Ob comes from") << 0 << 1 << "the last run's Ob, if any." << 100;
+    QTest::newRow("frame 3 at 150 %") << 0 << 3 << "Sw=0 and c=1: Ob stays 1." << 150;
+    QTest::newRow("frame 4 at 200 %") << 100 << 4 << "Sw=1 has priority over c=1: Ob=0." << 200;
 }
 
 void TestHistoryWindow::wholeWhyTextShown()
@@ -449,8 +452,10 @@ void TestHistoryWindow::wholeWhyTextShown()
     QFETCH(int, probSw);
     QFETCH(int, frame);
     QFETCH(QString, ending);
+    QFETCH(int, zoom);
     DialogFixture f;
     QVERIFY(showFocused(f));
+    f.dialog->setZoom(zoom);
     f.scrollBar("ScrollBar3")->setValue(f.scrollBar("ScrollBar3")->maximum());
     f.scrollBar("ScrollBar4")->setValue(1);
     f.scrollBar("ScrollBar5")->setValue(1);

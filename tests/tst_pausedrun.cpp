@@ -8,13 +8,17 @@
 #include "historypage/HistoryPage.h"
 #include "historypage/WrappedText.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPoint>
 #include <QPushButton>
@@ -80,6 +84,8 @@ private slots:
     void resumedRunEqualsUninterrupted();
     void pauseResumeControls();
     void speedWhileRunning();
+    void pauseAndSpeedInTheBackgroundMenu();
+    void pastFramesAsTheyWereDrawn_data();
     void pastFramesAsTheyWereDrawn();
     void chartChoosesTheFrameShown();
     void pictureShowsTheChosenFrame();
@@ -235,10 +241,57 @@ void TestPausedRun::speedWhileRunning()
     QCOMPARE(f.dialog->frameTimer().interval(), 0);
 }
 
-void TestPausedRun::pastFramesAsTheyWereDrawn()
+void TestPausedRun::pauseAndSpeedInTheBackgroundMenu()
 {
     DialogFixture f;
     QVERIFY(f.showAndActivate());
+    f.clickRun();
+    f.dialog->Timer1Timer();
+    // A right click on the page's background opens the menu.
+    QWidget *page = f.get<QWidget>("TabSheet2");
+    const QPoint spot(2, page->height() - 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, spot, page->mapToGlobal(spot));
+    QCoreApplication::sendEvent(page, &click);
+    auto *menu = f.dialog->findChild<QMenu *>(QStringLiteral("BackgroundMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction *> actions = menu->actions();
+    QVERIFY(actions.size() > 3);
+    QAction *pause = actions[0];
+    QAction *slower = actions[1];
+    QAction *faster = actions[2];
+    QVERIFY(pause->text().startsWith(QStringLiteral("Pause")));
+    QVERIFY(slower->text().contains(QStringLiteral("500 ms")));
+    QVERIFY(faster->text().contains(QStringLiteral("100 ms")));
+    slower->trigger();
+    QCOMPARE(f.dialog->frameTimer().interval(), 500);
+    QCOMPARE(f.pauseEdit()->text(), QStringLiteral("500"));
+    menu->hide();
+
+    pause->trigger();
+    QCOMPARE(f.dialog->frameTimer().interval(), 0);
+    emit menu->aboutToShow();
+    QVERIFY(pause->text().startsWith(QStringLiteral("Resume")));
+    QVERIFY(faster->text().contains(QStringLiteral("200 ms")));
+    faster->trigger();
+    pause->trigger();
+    QCOMPARE(f.dialog->frameTimer().interval(), 200);
+}
+
+void TestPausedRun::pastFramesAsTheyWereDrawn_data()
+{
+    QTest::addColumn<int>("zoom"); // per cent
+    QTest::newRow("100 %") << 100;
+    QTest::newRow("150 %") << 150;
+    QTest::newRow("200 %") << 200;
+}
+
+void TestPausedRun::pastFramesAsTheyWereDrawn()
+{
+    QFETCH(int, zoom);
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.dialog->setZoom(zoom);
     f.trackBar("TrackBar1")->setValue(90); // firings, lit cells and a trained unit
     f.scrollBar("ScrollBar4")->setValue(3);
     f.scrollBar("ScrollBar5")->setValue(2);

@@ -35,6 +35,7 @@ private slots:
     void zeroDisarmsTheTimer();
     void timerTicksFromDeadlines_data();
     void timerTicksFromDeadlines();
+    void timerChangesItsPause_data();
     void timerChangesItsPause();
 };
 
@@ -403,30 +404,45 @@ void TestRunControl::timerTicksFromDeadlines()
     QCOMPARE(frameTimer.interval(), intervalMs);
 }
 
+void TestRunControl::timerChangesItsPause_data()
+{
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<int>("elapsedMs"); // since the timer was armed
+    QTest::addColumn<int>("newMs");
+    QTest::addColumn<int>("waitMs"); // until the next tick
+    // Armed at 200 ms: the next tick was due 200 ms after arming; with the
+    // new pause it is due that pause after arming instead.
+    QTest::newRow("longer") << 200 << 50 << 500 << 450;
+    QTest::newRow("shorter, not due yet") << 200 << 50 << 100 << 50;
+    QTest::newRow("shorter, due already: at once") << 200 << 150 << 100 << 0;
+}
+
 void TestRunControl::timerChangesItsPause()
 {
+    QFETCH(int, intervalMs);
+    QFETCH(int, elapsedMs);
+    QFETCH(int, newMs);
+    QFETCH(int, waitMs);
+    FrameTimer::Clock::time_point now{std::chrono::hours(1)};
     QTimer timer;
-    FrameTimer frameTimer(timer);
+    FrameTimer frameTimer(timer, [&now] { return now; });
     // Disarmed, a new pause leaves it so.
-    frameTimer.changeInterval(100);
+    frameTimer.changeInterval(newMs);
     QVERIFY(!frameTimer.isArmed());
     QVERIFY(!timer.isActive());
 
-    // Longer: the next tick comes the new pause after the last deadline.
-    frameTimer.setInterval(200);
-    frameTimer.changeInterval(10000);
-    QCOMPARE(frameTimer.interval(), 10000);
+    frameTimer.setInterval(intervalMs);
+    now += std::chrono::milliseconds(elapsedMs);
+    frameTimer.changeInterval(newMs);
+    QCOMPARE(frameTimer.interval(), newMs);
     QVERIFY(timer.isActive());
-    QVERIFY(timer.remainingTime() > 5000);
-    QVERIFY(timer.remainingTime() <= 10000);
+    QCOMPARE(timer.interval(), waitMs);
 
-    // Shorter, with its deadline passed: the next tick follows at once.
-    frameTimer.setInterval(200);
-    QTest::qWait(60);
-    frameTimer.changeInterval(50);
-    QCOMPARE(frameTimer.interval(), 50);
-    QVERIFY(timer.isActive());
-    QCOMPARE(timer.remainingTime(), 0);
+    // The ticks after it keep to the new pause.
+    now += std::chrono::milliseconds(waitMs);
+    QTimerEvent tick(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &tick);
+    QCOMPARE(timer.interval(), newMs);
 
     // 0 disarms, as for setInterval.
     frameTimer.changeInterval(0);

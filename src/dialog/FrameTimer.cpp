@@ -53,7 +53,7 @@ void FrameTimer::changeInterval(int32_t milliseconds)
     // The deadline due follows the last one by the old pause.
     m_deadline += std::chrono::milliseconds(milliseconds) - std::chrono::milliseconds(m_interval);
     m_interval = milliseconds;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = m_now();
     if (m_deadline < now)
         m_deadline = now;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - now);

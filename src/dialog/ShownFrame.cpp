@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QSize>
 
 #include <algorithm>
 #include <limits>
@@ -94,7 +95,9 @@ bool ShownFrame::drawPast()
     const SimState state = pastState();
     if (!state.Neuron)
         return false;
-    DrawWholeFrame(m_paintBox.canvas(), m_scheme, m_paintBox.width(), m_paintBox.height(), state,
+    // In the canvas's coordinates, which a zoom leaves as designed.
+    const QSize drawing = m_paintBox.drawingSize();
+    DrawWholeFrame(m_paintBox.canvas(), m_scheme, drawing.width(), drawing.height(), state,
                    m_paintBox.palette().color(QPalette::Button));
     return true;
 }
@@ -104,8 +107,9 @@ QImage ShownFrame::pictureOf(int64_t frame) const
     const SimState state = stateOf(frame);
     if (!state.Neuron)
         return {};
-    return m_paintBox.pictureDrawnBy([this, &state](SchemeCanvas &canvas) {
-        DrawWholeFrame(canvas, m_scheme, m_paintBox.width(), m_paintBox.height(), state,
+    const QSize drawing = m_paintBox.drawingSize();
+    return m_paintBox.pictureDrawnBy([this, &state, drawing](SchemeCanvas &canvas) {
+        DrawWholeFrame(canvas, m_scheme, drawing.width(), drawing.height(), state,
                        m_paintBox.palette().color(QPalette::Button));
     });
 }

@@ -115,11 +115,7 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     m_windowZoom.capture(*this);
     m_windowZoom.keepFont(ui->PaintBox1);
     fitLabelsInRows();
-    for (QLabel *label : findChildren<QLabel *>()) {
-        // The past frame's mark and the pause keep their room.
-        if (label != ui->PastFrameText && label != ui->PauseText)
-            m_fittedLabels.adopt(label);
-    }
+    adoptLabels();
     m_centring = new ScreenCentring(*this);
     addPageKeys();
     showFocusMarks();
@@ -151,6 +147,7 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     ui->PastFrameText->setPalette(markPalette);
     addHistoryPage();
     addRunKeys();
+    addBackgroundMenu();
     addExperimentPage();
     addHelp();
     connectHandlers();
@@ -959,9 +956,17 @@ void TPagesDlg::refitLabels()
 {
     m_fittedLabels = FittedLabels();
     fitLabelsInRows();
-    for (QLabel *label : findChildren<QLabel *>())
-        m_fittedLabels.adopt(label);
+    adoptLabels();
     m_fittedLabels.fitPendingRows();
+}
+
+void TPagesDlg::adoptLabels()
+{
+    for (QLabel *label : findChildren<QLabel *>()) {
+        // The past frame's mark and the pause keep their room.
+        if (label != ui->PastFrameText && label != ui->PauseText)
+            m_fittedLabels.adopt(label);
+    }
 }
 
 void TPagesDlg::toggleFullScreen()
@@ -982,8 +987,42 @@ void TPagesDlg::toggleFullScreen()
 
 void TPagesDlg::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The background of every page offers what the zoom button offers; the
-    // menu opens without a loop of its own, so frames go on behind it.
-    m_zoomMenu->popup(event->globalPos());
+    // The background of every page offers the run's pause and speed and what
+    // the zoom button offers; the menu opens without a loop of its own, so
+    // frames go on behind it.
+    m_backgroundMenu->popup(event->globalPos());
     event->accept();
+}
+
+void TPagesDlg::addBackgroundMenu()
+{
+    m_backgroundMenu = new QMenu(this);
+    m_backgroundMenu->setObjectName(QStringLiteral("BackgroundMenu"));
+    m_backgroundMenu->setAccessibleName(QStringLiteral("Pause, speed and zoom"));
+    // The keys are the window's own shortcuts: the menu only names them.
+    m_pauseAction = m_backgroundMenu->addAction(QString(), this, &TPagesDlg::PauseBtnClick);
+    m_slowerAction = m_backgroundMenu->addAction(QString(), this, &TPagesDlg::SlowerBtnClick);
+    m_fasterAction = m_backgroundMenu->addAction(QString(), this, &TPagesDlg::FasterBtnClick);
+    m_backgroundMenu->addSeparator();
+    m_backgroundMenu->addActions(m_zoomActions);
+    connect(m_backgroundMenu, &QMenu::aboutToShow, this, &TPagesDlg::updateBackgroundMenu);
+    updateBackgroundMenu();
+}
+
+void TPagesDlg::updateBackgroundMenu()
+{
+    const bool running = m_runControl->IsRunning();
+    const bool canResume = m_runControl->CanResume();
+    m_pauseAction->setText(running || !canResume ? QStringLiteral("Pause\tCtrl+Space")
+                                                 : QStringLiteral("Resume\tCtrl+Space"));
+    m_pauseAction->setEnabled(running || canResume);
+    const int32_t pause = m_simulation.State.Neuron ? m_simulation.Parameters.PauseMs : 0;
+    m_slowerAction->setText(QStringLiteral("Slower: a pause of %1 ms").arg(SlowerPause(pause)));
+    m_fasterAction->setText(QStringLiteral("Faster: a pause of %1 ms").arg(FasterPause(pause)));
+    m_slowerAction->setEnabled(pause > 0 && SlowerPause(pause) != pause);
+    m_fasterAction->setEnabled(pause > 0 && FasterPause(pause) != pause);
+    if (pause <= 0) {
+        m_slowerAction->setText(QStringLiteral("Slower"));
+        m_fasterAction->setText(QStringLiteral("Faster"));
+    }
 }

@@ -155,6 +155,11 @@ private:
     // The pause, resume, frame and speed controls, after the run changed.
     void updateRunButtons();
     void addRunKeys();
+    // The menu of every page's background: pause and speed beside the zoom.
+    void addBackgroundMenu();
+    void updateBackgroundMenu();
+    // The labels grown to their texts, but for those that keep their room.
+    void adoptLabels();
     // The frame keys of the "Demonstration" page while it is in front.
     void enableFrameKeys();
 
@@ -233,5 +238,10 @@ private:
     ScreenCentring *m_centring = nullptr;
     QToolButton *m_zoomButton = nullptr;
     QList<QAction *> m_zoomActions;
-    QMenu *m_zoomMenu = nullptr; // the button's and the background's
+    QMenu *m_zoomMenu = nullptr; // the button's
+    // The background's: the run's pause and speed, then the zoom's.
+    QMenu *m_backgroundMenu = nullptr;
+    QAction *m_pauseAction = nullptr;
+    QAction *m_slowerAction = nullptr;
+    QAction *m_fasterAction = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "FixedClock.h"
 #include "WestonScreen.h"
 #include "XDriver.h"
+#include "zoom/ZoomSteps.h"
 
 #include "dialog/TPagesDlg.h"
 #include "scheme/Beeper.h"
@@ -21,6 +22,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QRgb>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSize>
 #include <QSlider>
@@ -147,6 +149,7 @@ private slots:
     void enterRunsAndStops();
     void enterStepsWhenStepHasFocus();
     void escapeDoesNothing();
+    void fullScreenAndBack();
     void messageBoxForBadPause_data();
     void messageBoxForBadPause();
     void canvasKeepsFramesThroughItsOwnRepaints();
@@ -363,6 +366,34 @@ void TestWayland::escapeDoesNothing()
     QTest::qWait(100);
     QVERIFY(f.dialog->isVisible());
     QCOMPARE(f.runButton()->text(), QStringLiteral("Stop"));
+}
+
+void TestWayland::fullScreenAndBack()
+{
+    // The compositor places the window and fills its screen with it; the
+    // window comes back at its size and zoom. Where it comes back is the
+    // compositor's to choose.
+    DialogFixture f;
+    QVERIFY(showAndFocus(f));
+    f.dialog->setZoom(125);
+    QTRY_COMPARE(f.dialog->size(), QSize(541, 311));
+    // Real keys where Weston has a keyboard; headless, where no window has
+    // the focus that a window's keys need, the action itself.
+    const auto press = [&](const char *key) {
+        if (realInput())
+            m_x.key(key);
+        else
+            f.dialog->toggleFullScreen();
+    };
+    press("F11");
+    const QSize screen = f.dialog->screen()->geometry().size();
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialog->size(), screen, ScreenTimeoutMs);
+    QVERIFY(f.dialog->isFullScreen());
+    QTRY_COMPARE(f.dialog->zoom(), ZoomSteps::LargestFitting(QSize(433, 249), screen));
+    press("Escape");
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialog->size(), QSize(541, 311), ScreenTimeoutMs);
+    QVERIFY(!f.dialog->isFullScreen());
+    QCOMPARE(f.dialog->zoom(), 125);
 }
 
 void TestWayland::messageBoxForBadPause_data()

@@ -508,6 +508,10 @@ void TPagesDlg::TrackBar2Change()
 
 bool TPagesDlg::eventFilter(QObject *watched, QEvent *event)
 {
+    // The platform window resized (a Wayland compositor's full screen may
+    // reach the dialog without a resize of its own): the form follows.
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &TPagesDlg::layOutForWindow);
     // The page's labels are fitted before it is first painted: shown in a
     // window on the screen, or in front when its window comes on the screen.
     // FormActivate shows it for a moment before the window is there.
@@ -928,6 +932,22 @@ void TPagesDlg::resizeEvent(QResizeEvent *event)
     // The largest zoom at which the form fits in the window as it is now.
     const int fitting = ZoomSteps::LargestFitting(m_windowZoom.designedSize(), event->size());
     guarded([this, fitting, size = event->size()] { layOutZoomed(fitting, size); });
+}
+
+void TPagesDlg::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Full screen, maximised or back: the form is laid out for the size the
+    // window has once the change has been made (a Wayland compositor may
+    // size the window without a resize of its own reaching it).
+    QTimer::singleShot(0, this, &TPagesDlg::layOutForWindow);
+}
+
+void TPagesDlg::layOutForWindow()
+{
+    guarded([this] { layOutZoomed(ZoomSteps::LargestFitting(m_windowZoom.designedSize(), size()), size()); });
 }
 
 void TPagesDlg::layOutZoomed(int percent, QSize window)

@@ -127,6 +127,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -195,6 +196,8 @@ private:
     void addZoomControls();
     // Lays the form out at `percent`, centred in a window of size `window`.
     void layOutZoomed(int percent, QSize window);
+    // The form at the largest zoom that fits the window as it is now.
+    void layOutForWindow();
     // The labels fitted again to their texts in the fonts of the zoom.
     void refitLabels();
 

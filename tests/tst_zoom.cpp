@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPoint>
 #include <QRect>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSize>
 #include <QString>
@@ -36,8 +37,18 @@ bool Show(DialogFixture &f)
     if (!QTest::qWaitForWindowExposed(f.dialog.get()))
         return false;
     f.dialog->activateWindow();
-    QTest::qWaitForWindowActive(f.dialog.get(), 1000);
+    const bool active = QTest::qWaitForWindowActive(f.dialog.get(), 1000);
+    Q_UNUSED(active);
     return true;
+}
+
+// The zoom the window takes when `percent` is asked for: never one at which
+// it, frame included, would not fit its screen.
+int Fitting(const TPagesDlg &dialog, int percent)
+{
+    const QSize frame = dialog.frameGeometry().size() - dialog.geometry().size();
+    const QSize room = dialog.screen()->availableGeometry().size() - frame;
+    return std::min(percent, ZoomSteps::LargestFitting(QSize(433, 249), room));
 }
 
 } // namespace
@@ -63,6 +74,7 @@ private slots:
     void largerWindowZoomsContents_data();
     void largerWindowZoomsContents();
     void runGoesOnThroughZoom();
+    void neverLargerThanTheScreen();
 };
 
 void TestZoom::steps_data()
@@ -138,6 +150,7 @@ void TestZoom::windowGrowsWithZoom()
     const QRect box = f.paintBox()->geometry();
     const int fontPixels = f.runButton()->fontInfo().pixelSize();
     f.dialog->setZoom(percent);
+    percent = Fitting(*f.dialog, percent);
     QCOMPARE(f.dialog->zoom(), percent);
     QCOMPARE(f.dialog->size(), ZoomSteps::Scaled(designed, percent));
     QCOMPARE(f.paintBox()->size(), WindowZoom::Scaled(box, percent).size());
@@ -237,11 +250,12 @@ void TestZoom::schemeDrawnAtZoomPixels()
     f.paintBox()->paintIfDue();
     const QImage designed = f.paintBox()->image();
     f.dialog->setZoom(300);
+    QVERIFY(f.dialog->zoom() > 100);
     f.paintBox()->paintIfDue();
     const QImage image = f.paintBox()->image();
-    // The box's own device pixels, three times the designed ones ...
+    // The box's own device pixels, the zoom times the designed ones ...
     QCOMPARE(image.size(), f.paintBox()->size() * f.paintBox()->devicePixelRatioF());
-    QCOMPARE(image.devicePixelRatio(), 3.0 * f.paintBox()->devicePixelRatioF());
+    QCOMPARE(image.devicePixelRatio(), f.dialog->zoom() / 100.0 * f.paintBox()->devicePixelRatioF());
     // ... drawn afresh, not the designed picture enlarged.
     const QImage enlarged = designed.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QVERIFY(enlarged.convertToFormat(QImage::Format_RGB32) != image.convertToFormat(QImage::Format_RGB32));
@@ -264,6 +278,7 @@ void TestZoom::schemeAtTwiceEqualsRatioTwo()
     if (!ratioTwo) {
         QCOMPARE(f.dialog->devicePixelRatioF(), 1.0);
         f.dialog->setZoom(200);
+        QCOMPARE(f.dialog->zoom(), 200);
     }
     f.paintBox()->paintIfDue();
     f.dialog->DrawScheme();
@@ -351,6 +366,21 @@ void TestZoom::runGoesOnThroughZoom()
     f.stepButton()->click();
     QCOMPARE(f.simulation().State.Frames, frames + 1);
     QCOMPARE(f.label("Label12")->text(), QString::number(f.simulation().State.Frames));
+}
+
+
+void TestZoom::neverLargerThanTheScreen()
+{
+    // Asked for more than its screen holds, the window takes the largest
+    // zoom that fits, frame included.
+    DialogFixture f;
+    QVERIFY(Show(f));
+    f.dialog->setZoom(400);
+    const QRect area = f.dialog->screen()->availableGeometry();
+    const QSize frame = f.dialog->frameGeometry().size() - f.dialog->geometry().size();
+    QVERIFY(f.dialog->size().width() + frame.width() <= area.width());
+    QVERIFY(f.dialog->size().height() + frame.height() <= area.height());
+    QCOMPARE(f.dialog->zoom(), ZoomSteps::LargestFitting(QSize(433, 249), area.size() - frame));
 }
 
 QTEST_MAIN(TestZoom)

@@ -918,6 +918,12 @@ void TPagesDlg::setZoom(int percent)
         layOutZoomed(std::min(percent, fitting), size());
         return;
     }
+    // Never larger than the screen: the largest zoom whose window, frame
+    // included, fits the screen's free area.
+    if (const QRect area = ScreenCentring::availableArea(*this); area.isValid()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        percent = std::min(percent, ZoomSteps::LargestFitting(m_windowZoom.designedSize(), area.size() - frame));
+    }
     const QSize size = ZoomSteps::Scaled(m_windowZoom.designedSize(), percent);
     layOutZoomed(percent, size);
     if (this->size() != size)

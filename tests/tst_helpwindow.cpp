@@ -11,10 +11,19 @@
 #include "scheme/Scheme.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLatin1String>
+#include <QObject>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <QTest>
 #include <QToolTip>
 #include <QWhatsThis>
+#include <QWidget>
+#include <QWidgetList>
 
 class TestHelpWindow : public QObject {
     Q_OBJECT

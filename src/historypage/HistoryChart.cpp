@@ -286,78 +286,106 @@ void HistoryChart::drawBackground(QPainter &painter) const
     painter.setFont(font());
 }
 
+// What the columns in view show, gathered column by column and drawn kind
+// by kind.
+struct HistoryChart::ColumnMarks {
+    QVector<QLine> thresholdLines, nLines, zLines;
+    QVector<QRect> firedMarks, quietMarks, swMarks, obMarks;
+};
+
 void HistoryChart::paintEvent(QPaintEvent *)
 {
     syncView();
-    // The unchanging part comes from an image drawn once per size, palette
-    // and font: it spares the texts, and one large fill, at every repaint.
-    const qreal ratio = devicePixelRatioF();
-    const QSize deviceSize(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
-    if (m_background.size() != deviceSize || m_background.devicePixelRatio() != ratio) {
-        m_background = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
-        m_background.setDevicePixelRatio(ratio);
-        QPainter backgroundPainter(&m_background);
-        backgroundPainter.setFont(font()); // a painter on an image starts with the application's
-        drawBackground(backgroundPainter);
-    }
-
+    ensureBackground();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_background);
-    const QPalette &pal = palette();
-    const QColor text = pal.color(QPalette::WindowText);
-    const QRect threshold = thresholdArea();
-    const QRect count = countArea();
-    const QRect sw = swRow();
-    const QRect ob = obRow();
 
     const FrameHistory &frames = m_history.Frames();
     const SimulationParameters &parameters = m_history.Origin().Parameters;
     if (frames.Empty() || parameters.InputCount < 1) {
-        painter.setPen(text);
-        painter.drawText(threshold, Qt::AlignCenter, QStringLiteral("No frames yet: Run or Step starts a run."));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(thresholdArea(), Qt::AlignCenter, QStringLiteral("No frames yet: Run or Step starts a run."));
         drawFocus(painter);
         return;
     }
+    drawExplainedFrame(painter);
+    drawGuides(painter, parameters);
+    drawTrainedMark(painter);
+    drawMarks(painter, collectMarks(frames, parameters.InputCount));
+    drawFrameNumbers(painter, frames);
+    drawFocus(painter);
+}
 
-    const int ppf = m_view.ColumnsPerFrame();
-    auto columnsOf = [&](int64_t frame) {
-        const HistoryView::ColumnRange c = m_view.ColumnsOf(frame);
-        return QPair<int64_t, int64_t>(threshold.left() + c.left, c.width);
-    };
+void HistoryChart::ensureBackground()
+{
+    // The unchanging part comes from an image drawn once per size, palette
+    // and font: it spares the texts, and one large fill, at every repaint.
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+    if (m_background.size() == deviceSize && m_background.devicePixelRatio() == ratio)
+        return;
+    m_background = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    m_background.setDevicePixelRatio(ratio);
+    QPainter backgroundPainter(&m_background);
+    backgroundPainter.setFont(font()); // a painter on an image starts with the application's
+    drawBackground(backgroundPainter);
+}
 
+QPair<int64_t, int64_t> HistoryChart::columnsOf(int64_t frame) const
+{
+    const HistoryView::ColumnRange c = m_view.ColumnsOf(frame);
+    return {thresholdArea().left() + c.left, c.width};
+}
+
+void HistoryChart::drawExplainedFrame(QPainter &painter) const
+{
     // The frame explained, behind everything.
-    {
-        const auto [x, width] = columnsOf(m_view.Explained());
-        if (x + width > threshold.left() && x <= threshold.right()) {
-            QColor band = pal.color(QPalette::Highlight);
-            band.setAlpha(HighlightAlpha);
-            painter.fillRect(QRect(int(x), threshold.top(), int(width), ob.bottom() - threshold.top() + 1), band);
-        }
+    const QRect threshold = thresholdArea();
+    const auto [x, width] = columnsOf(m_view.Explained());
+    if (x + width > threshold.left() && x <= threshold.right()) {
+        QColor band = palette().color(QPalette::Highlight);
+        band.setAlpha(HighlightAlpha);
+        painter.fillRect(QRect(int(x), threshold.top(), int(width), obRow().bottom() - threshold.top() + 1), band);
     }
+}
 
+void HistoryChart::drawGuides(QPainter &painter, const SimulationParameters &parameters) const
+{
     // Guides at R_max and R_min.
+    const QRect threshold = thresholdArea();
     painter.setPen(QPen(GuideColor, 1, Qt::DashLine));
     painter.drawLine(threshold.left(), thresholdY(parameters.RMax), threshold.right(), thresholdY(parameters.RMax));
     painter.setPen(QPen(GuideColor, 1, Qt::DotLine));
     painter.drawLine(threshold.left(), thresholdY(parameters.RMin), threshold.right(), thresholdY(parameters.RMin));
+}
 
+void HistoryChart::drawTrainedMark(QPainter &painter) const
+{
     // Where the unit became trained.
-    if (const int64_t trained = trainedFrame(); trained != 0) {
-        const auto [x, width] = columnsOf(trained);
-        if (x >= threshold.left() && x <= threshold.right()) {
-            painter.setPen(Rgb(SchemePalette::DimGreen));
-            painter.drawLine(int(x), threshold.top(), int(x), count.bottom());
-        }
+    const int64_t trained = trainedFrame();
+    if (trained == 0)
+        return;
+    const QRect threshold = thresholdArea();
+    const auto [x, width] = columnsOf(trained);
+    if (x >= threshold.left() && x <= threshold.right()) {
+        painter.setPen(Rgb(SchemePalette::DimGreen));
+        painter.drawLine(int(x), threshold.top(), int(x), countArea().bottom());
     }
+}
 
+HistoryChart::ColumnMarks HistoryChart::collectMarks(const FrameHistory &frames, int n) const
+{
     // One cell per column, or per frame where a frame takes several columns.
-    const int n = parameters.InputCount;
+    const QRect threshold = thresholdArea();
+    const QRect count = countArea();
+    const QRect sw = swRow();
+    const QRect ob = obRow();
+    const int ppf = m_view.ColumnsPerFrame();
     const int32_t countScale = std::max(1, frames.At(frames.Count() - 1).N);
     auto countY = [&](int32_t value) {
         return count.bottom() - static_cast<int>(int64_t{value} * (count.height() - 1) / countScale);
     };
-    QVector<QLine> thresholdLines, nLines, zLines;
-    QVector<QRect> firedMarks, quietMarks, swMarks, obMarks;
+    ColumnMarks marks;
     int previousR = -1, previousN = -1, previousZ = -1;
     const int columns = m_view.Columns();
     for (int column = 0; column < columns; column += ppf) {
@@ -374,18 +402,18 @@ void HistoryChart::paintEvent(QPaintEvent *)
         const int high = thresholdY(span.RHigh);
         const int low = thresholdY(span.RLow);
         const int from = previousR < 0 ? high : previousR;
-        thresholdLines << QLine(x, std::min(from, high), x, std::max(from, low));
+        marks.thresholdLines << QLine(x, std::min(from, high), x, std::max(from, low));
         if (width > 1)
-            thresholdLines << QLine(x, low, x + width - 1, low);
+            marks.thresholdLines << QLine(x, low, x + width - 1, low);
         previousR = low;
 
         for (int ones = 0; ones <= n; ++ones) {
             const uint32_t bit = 1u << ones;
             const int y = thresholdY(double(ones) / n);
             if (span.QuietOnes & bit)
-                quietMarks << QRect(x, y, markWidth, 1);
+                marks.quietMarks << QRect(x, y, markWidth, 1);
             if (span.FiredOnes & bit)
-                firedMarks << QRect(x, y - FiredMarkHeight / 2, markWidth, FiredMarkHeight);
+                marks.firedMarks << QRect(x, y - FiredMarkHeight / 2, markWidth, FiredMarkHeight);
         }
 
         auto step = [&](QVector<QLine> &lines, int &previous, int32_t first, int32_t last) {
@@ -395,32 +423,40 @@ void HistoryChart::paintEvent(QPaintEvent *)
                 lines << QLine(x, y, x + width - 1, y);
             previous = y;
         };
-        step(nLines, previousN, span.NFirst, span.NLast);
-        step(zLines, previousZ, span.ZFirst, span.ZLast);
+        step(marks.nLines, previousN, span.NFirst, span.NLast);
+        step(marks.zLines, previousZ, span.ZFirst, span.ZLast);
 
         if (span.AnyFlags & FrameRecord::Sw)
-            swMarks << QRect(x, sw.top(), markWidth, sw.height());
+            marks.swMarks << QRect(x, sw.top(), markWidth, sw.height());
         if (span.AnyFlags & FrameRecord::Ob)
-            obMarks << QRect(x, ob.top(), markWidth, ob.height());
+            marks.obMarks << QRect(x, ob.top(), markWidth, ob.height());
     }
+    return marks;
+}
 
+void HistoryChart::drawMarks(QPainter &painter, const ColumnMarks &marks) const
+{
     painter.setPen(Rgb(SchemePalette::Teal));
-    painter.drawLines(zLines);
+    painter.drawLines(marks.zLines);
     painter.setPen(Rgb(SchemePalette::DarkBlue));
-    painter.drawLines(nLines);
+    painter.drawLines(marks.nLines);
     painter.setPen(Rgb(SchemePalette::Black));
-    painter.drawLines(thresholdLines);
+    painter.drawLines(marks.thresholdLines);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Rgb(SchemePalette::DarkBlue));
-    painter.drawRects(quietMarks);
+    painter.drawRects(marks.quietMarks);
     painter.setBrush(Rgb(SchemePalette::Red));
-    painter.drawRects(firedMarks);
-    painter.drawRects(swMarks);
-    painter.drawRects(obMarks);
+    painter.drawRects(marks.firedMarks);
+    painter.drawRects(marks.swMarks);
+    painter.drawRects(marks.obMarks);
+}
 
+void HistoryChart::drawFrameNumbers(QPainter &painter, const FrameHistory &frames) const
+{
     // The frame numbers at both ends.
-    painter.setPen(text);
-    const QRect axis(threshold.left(), ob.bottom() + 1, threshold.width(), FrameAxisHeight);
+    const QRect threshold = thresholdArea();
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect axis(threshold.left(), obRow().bottom() + 1, threshold.width(), FrameAxisHeight);
     const int64_t lastShown = std::min(frames.LastFrame(), m_view.FirstVisible() + m_view.VisibleFrames() - 1);
     const QString firstText = QStringLiteral("frame %1").arg(m_view.FirstVisible());
     painter.drawText(axis, Qt::AlignLeft | Qt::AlignBottom, firstText);
@@ -435,7 +471,6 @@ void HistoryChart::paintEvent(QPaintEvent *)
                >= axisMetrics.horizontalAdvance(firstText) + axisMetrics.horizontalAdvance(lastText) + LegendSpacing)
         painter.drawText(QRect(axis.left(), axis.top(), lastEnd - axis.left(), axis.height()),
                          Qt::AlignRight | Qt::AlignBottom, lastText);
-    drawFocus(painter);
 }
 
 void HistoryChart::drawFocus(QPainter &painter) const

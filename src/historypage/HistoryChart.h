@@ -4,12 +4,14 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QPair>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 
 #include <cstdint>
 
+class FrameHistory;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -17,6 +19,7 @@ class QPainter;
 class QResizeEvent;
 class QWheelEvent;
 class RunHistory;
+struct SimulationParameters;
 
 // The run as a chart, frame by frame, one pixel column at a time (a column
 // sums up the frames it covers, however many):
@@ -75,6 +78,17 @@ private:
     void drawFocus(QPainter &painter) const;
     void syncView();
     void drawBackground(QPainter &painter) const;
+    // The steps of a repaint, in the order they paint.
+    struct ColumnMarks;
+    void ensureBackground();
+    void drawExplainedFrame(QPainter &painter) const;
+    void drawGuides(QPainter &painter, const SimulationParameters &parameters) const;
+    void drawTrainedMark(QPainter &painter) const;
+    ColumnMarks collectMarks(const FrameHistory &frames, int inputCount) const;
+    void drawMarks(QPainter &painter, const ColumnMarks &marks) const;
+    void drawFrameNumbers(QPainter &painter, const FrameHistory &frames) const;
+    // The first column of `frame` and how many it takes.
+    QPair<int64_t, int64_t> columnsOf(int64_t frame) const;
     int columnAt(int x) const;
     int64_t trainedFrame() const;
     void changedByUser();

@@ -758,11 +758,11 @@ void CountingLabelCpu(Report &report, const std::string &self, const std::string
     const RateFigures now = MeasureRate(self, platform, SlowPauseMs, seconds, false, zoom);
     if (!now.ok)
         return;
-    const std::string ratio = e + ", program / bare dialog counting (measured again, after it)";
-    if (zoom != 100)
-        report.check(ratio, platform, Format("%.2f", now.cpuMs / bareMs), "≤ 1.10", now.cpuMs / bareMs <= 1.10);
-    else
-        report.info(ratio, platform, Format("%.2f", now.cpuMs / bareMs), "—");
+    // What the program's frame may add to a label's repaint, at every zoom.
+    constexpr double MaxOverCountingLabel = 1.10;
+    report.check(e + ", program / bare dialog counting (measured again, after it)", platform,
+                 Format("%.2f", now.cpuMs / bareMs), Format("≤ %.2f", MaxOverCountingLabel),
+                 now.cpuMs / bareMs <= MaxOverCountingLabel);
 }
 
 int ParentMain(int argc, char **argv)

@@ -39,7 +39,6 @@
 #include <QtGlobal>
 
 #include <cstdint>
-#include <format>
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>

@@ -197,6 +197,10 @@ void TestExperimentRunner::meanWithinFourStandardErrorsOfTheory_data()
     QTest::newRow("L 1..20, Swf") << int(SweptParameter::L) << 1 << 20 << 3 << swf << 15u;
     QTest::newRow("R_max 0.7..1, trained") << int(SweptParameter::RMax) << 70 << 100 << 5 << trained << 16u;
     QTest::newRow("R_min 0.1..0.75, Swf") << int(SweptParameter::RMin) << 10 << 75 << 5 << swf << 17u;
+    const int firings = int(ExperimentMeasure::Firings);
+    const int trainedFirings = int(ExperimentMeasure::TrainedFirings);
+    QTest::newRow("P(1) 0.3..0.9, firings in 500") << int(SweptParameter::ProbOne) << 30 << 90 << 20 << firings << 18u;
+    QTest::newRow("M 1..20, Z in 500") << int(SweptParameter::M) << 1 << 20 << 4 << trainedFirings << 19u;
 }
 
 void TestExperimentRunner::meanWithinFourStandardErrorsOfTheory()
@@ -213,7 +217,7 @@ void TestExperimentRunner::meanWithinFourStandardErrorsOfTheory()
     const std::vector<RunResult> results = RunWhole(definition, 0);
     for (int value = 0; value < ValueCount(definition); ++value) {
         const SimulationParameters p = ParametersForValue(definition, value);
-        const WaitTheory theory = *TheoryFor(p, definition.Measure, definition.Cap);
+        const WaitTheory theory = *TheoryFor(p, definition.Measure, definition.Cap, definition.CountFrames);
         QVERIFY(!theory.Never);
         QVERIFY(theory.BeyondCap < 1e-9L);
         long double sum = 0;

@@ -56,6 +56,8 @@ private slots:
     void geometricSumByHand();
     void capCutsTheDistribution();
     void swfNeedsMPlusLPlusOneFirings();
+    void firingsWithinFByHand();
+    void certainOnesFireEveryFrame();
 };
 
 void TestExperimentTheory::realisedProbabilityIsTheGeneratorsShare_data()
@@ -99,7 +101,7 @@ void TestExperimentTheory::certainOnesTrainInMPlusOneFrames()
     QFETCH(int, m);
     QFETCH(float, rMax);
     const std::optional<WaitTheory> theory
-        = TheoryFor(Parameters(7, m, 5, 0.7f, rMax, 1.0f), ExperimentMeasure::FramesUntilTrained, 1000);
+        = TheoryFor(Parameters(7, m, 5, 0.7f, rMax, 1.0f), ExperimentMeasure::FramesUntilTrained, 1000, 0);
     QVERIFY(theory);
     QVERIFY(!theory->Never);
     QCOMPARE(theory->Mean, static_cast<long double>(m + 1));
@@ -144,7 +146,7 @@ void TestExperimentTheory::fireProbabilitiesByHand()
 void TestExperimentTheory::noOnesNeverTrains()
 {
     for (const ExperimentMeasure measure : {ExperimentMeasure::FramesUntilTrained, ExperimentMeasure::FramesUntilSwf}) {
-        const std::optional<WaitTheory> theory = TheoryFor(Parameters(5, 5, 5, 0.7f, 0.75f, 0.0f), measure, 1000);
+        const std::optional<WaitTheory> theory = TheoryFor(Parameters(5, 5, 5, 0.7f, 0.75f, 0.0f), measure, 1000, 0);
         QVERIFY(theory);
         QVERIFY(theory->Never);
         QCOMPARE(theory->Median, int64_t(0));
@@ -181,8 +183,40 @@ void TestExperimentTheory::swfNeedsMPlusLPlusOneFirings()
     const SimulationParameters p = Parameters(3, 4, 6, 0.5f, 0.6f, 1.0f);
     QCOMPARE(FiringsNeeded(p, ExperimentMeasure::FramesUntilTrained), 5);
     QCOMPARE(FiringsNeeded(p, ExperimentMeasure::FramesUntilSwf), 11);
-    QCOMPARE(TheoryFor(p, ExperimentMeasure::FramesUntilSwf, 100)->Median, int64_t(11));
-    QVERIFY(!TheoryFor(p, ExperimentMeasure::Firings, 100));
+    QCOMPARE(TheoryFor(p, ExperimentMeasure::FramesUntilSwf, 100, 0)->Median, int64_t(11));
+    // Frames with Ob = 1 depend on Sw too: no theory of this kind.
+    QVERIFY(!TheoryFor(p, ExperimentMeasure::ObFrames, 100, 100));
+    QVERIFY(!TheoryFor(p, ExperimentMeasure::Firings, 100, MaxCountTheoryFrames + 1));
+}
+
+void TestExperimentTheory::firingsWithinFByHand()
+{
+    // n = 2, R = 0.5, p = 0.5: p_0 = 1/4, then 3/4. In two frames N is 0 with
+    // 3/4 * 3/4 = 9/16, 1 with 1/4 * 1/4 + 3/4 * 1/4 = 4/16, 2 with 3/16.
+    const SimulationParameters p = Parameters(2, 1, 1, 0.5f, 0.5f, 0.5f);
+    const WaitTheory firings = FiringsWithin(p, 2, 0);
+    QVERIFY(firings.Counts);
+    QCOMPARE(firings.Mean, 10.0L / 16);
+    QCOMPARE(firings.LowerQuartile, int64_t(0));
+    QCOMPARE(firings.Median, int64_t(0));
+    QCOMPARE(firings.UpperQuartile, int64_t(1));
+    // Z = N - M with M = 1: 1 only when both frames fired.
+    const WaitTheory trained = FiringsWithin(p, 2, 1);
+    QCOMPARE(trained.Mean, 3.0L / 16);
+    QCOMPARE(trained.UpperQuartile, int64_t(0));
+}
+
+void TestExperimentTheory::certainOnesFireEveryFrame()
+{
+    const SimulationParameters p = Parameters(6, 4, 3, 0.3f, 0.6f, 1.0f);
+    const std::optional<WaitTheory> firings = TheoryFor(p, ExperimentMeasure::Firings, 0, 500);
+    QVERIFY(firings);
+    QCOMPARE(firings->Mean, 500.0L);
+    QCOMPARE(firings->StandardDeviation, 0.0L);
+    QCOMPARE(firings->Median, int64_t(500));
+    const std::optional<WaitTheory> trained = TheoryFor(p, ExperimentMeasure::TrainedFirings, 0, 500);
+    QCOMPARE(trained->Mean, 496.0L);
+    QCOMPARE(trained->LowerQuartile, int64_t(496));
 }
 
 QTEST_APPLESS_MAIN(TestExperimentTheory)

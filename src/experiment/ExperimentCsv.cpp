@@ -210,7 +210,7 @@ std::string ExperimentCsv(const ExperimentTable &table, const std::string &progr
         } else {
             record.field("exact");
             record.number(static_cast<double>((*theory)->Mean));
-            if ((*theory)->Median > 0)
+            if ((*theory)->Median > 0 || (*theory)->Counts)
                 record.number((*theory)->Median);
         }
     }

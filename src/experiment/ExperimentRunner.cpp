@@ -89,7 +89,7 @@ void ExperimentRunner::work()
         if (index >= values)
             break;
         ValueTheory theory{index, TheoryFor(ParametersForValue(m_definition, index), m_definition.Measure,
-                                            m_definition.Cap, &m_cancel)};
+                                            m_definition.Cap, m_definition.CountFrames, &m_cancel)};
         if (m_cancel.load())
             break;
         const std::lock_guard<std::mutex> lock(m_resultsMutex);

@@ -133,11 +133,88 @@ WaitTheory WaitForFirings(const std::vector<long double> &fireProbabilities, int
     return theory;
 }
 
-std::optional<WaitTheory> TheoryFor(const SimulationParameters &parameters, ExperimentMeasure measure, int32_t cap,
-                                    const std::atomic<bool> *cancel)
+WaitTheory FiringsWithin(const SimulationParameters &parameters, int32_t frames, int32_t from,
+                         const std::atomic<bool> *cancel)
 {
-    const int32_t firings = FiringsNeeded(parameters, measure);
-    if (firings == 0)
-        return std::nullopt;
-    return WaitForFirings(FireProbabilities(parameters, firings), cap, cancel);
+    WaitTheory theory;
+    theory.Counts = true;
+    // chance[k]: the chance that N is k after the frames so far; only the
+    // counts from low to high carry more than a negligible chance.
+    constexpr long double Negligible = 1e-30L;
+    std::vector<long double> chance(static_cast<std::size_t>(frames) + 2, 0);
+    chance[0] = 1;
+    std::size_t low = 0;
+    std::size_t high = 0;
+    std::vector<long double> fire = FireProbabilities(parameters, 64);
+    for (int32_t frame = 0; frame < frames; ++frame) {
+        if (cancel && frame % 1024 == 0 && cancel->load(std::memory_order_relaxed))
+            return theory;
+        if (high + 1 >= fire.size())
+            fire = FireProbabilities(parameters, static_cast<int32_t>(std::min<std::size_t>(
+                                                     2 * fire.size(), static_cast<std::size_t>(frames) + 2)));
+        for (std::size_t k = high + 1; k-- > low;) {
+            const long double moved = chance[k] * fire[k];
+            chance[k + 1] += moved;
+            chance[k] -= moved;
+        }
+        ++high;
+        while (low < high && chance[low] < Negligible)
+            ++low;
+        while (high > low && chance[high] < Negligible)
+            --high;
+    }
+
+    // The measure is N, or N - from where N exceeds from, else 0.
+    auto measureOf = [from](std::size_t k) {
+        return static_cast<int64_t>(k) > from ? static_cast<int64_t>(k) - from : int64_t{0};
+    };
+    long double total = 0;
+    long double sum = 0;
+    long double squares = 0;
+    for (std::size_t k = low; k <= high; ++k) {
+        const auto value = static_cast<long double>(measureOf(k));
+        total += chance[k];
+        sum += chance[k] * value;
+        squares += chance[k] * value * value;
+    }
+    theory.Mean = sum / total;
+    theory.StandardDeviation = std::sqrt(std::max<long double>(squares / total - theory.Mean * theory.Mean, 0));
+    theory.CappedMean = theory.Mean;
+    long double below = 0;
+    bool lower = false;
+    bool median = false;
+    for (std::size_t k = low; k <= high; ++k) {
+        below += chance[k] / total;
+        if (!lower && below >= 0.25L) {
+            theory.LowerQuartile = measureOf(k);
+            lower = true;
+        }
+        if (!median && below >= 0.5L) {
+            theory.Median = measureOf(k);
+            median = true;
+        }
+        if (below >= 0.75L) {
+            theory.UpperQuartile = measureOf(k);
+            break;
+        }
+    }
+    return theory;
+}
+
+std::optional<WaitTheory> TheoryFor(const SimulationParameters &parameters, ExperimentMeasure measure, int32_t cap,
+                                    int32_t countFrames, const std::atomic<bool> *cancel)
+{
+    switch (measure) {
+    case ExperimentMeasure::FramesUntilTrained:
+    case ExperimentMeasure::FramesUntilSwf:
+        return WaitForFirings(FireProbabilities(parameters, FiringsNeeded(parameters, measure)), cap, cancel);
+    case ExperimentMeasure::Firings:
+    case ExperimentMeasure::TrainedFirings:
+        if (countFrames > MaxCountTheoryFrames)
+            return std::nullopt;
+        return FiringsWithin(parameters, countFrames, measure == ExperimentMeasure::Firings ? 0 : parameters.M, cancel);
+    case ExperimentMeasure::ObFrames:
+        break;
+    }
+    return std::nullopt;
 }

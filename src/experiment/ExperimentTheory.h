@@ -26,8 +26,12 @@ std::vector<long double> FireProbabilities(const SimulationParameters &parameter
 // Swf; 0 for the counting measures.
 int32_t FiringsNeeded(const SimulationParameters &parameters, ExperimentMeasure measure);
 
-// The distribution of a sum of geometric waits, up to a cap.
+// The distribution of a sum of geometric waits, up to a cap; or, for the
+// counts of firings within F frames, of the count.
 struct WaitTheory {
+    // The figures are counts within F frames, not frames: a quartile of 0 is
+    // a count of 0, and nothing is beyond a cap.
+    bool Counts = false;
     // Some p_N is 0: the event never happens.
     bool Never = false;
     long double Mean = 0;              // sum of 1/p_N
@@ -47,7 +51,17 @@ struct WaitTheory {
 WaitTheory WaitForFirings(const std::vector<long double> &fireProbabilities, int32_t cap,
                           const std::atomic<bool> *cancel = nullptr);
 
+// The firings (from = 0) or the trained firings (from = M, Z = N - M) among
+// the first F frames: the distribution of N after F frames, frame by frame.
+// Its cost grows with F times the spread of N, so it is worked out for F up
+// to MaxCountTheoryFrames.
+constexpr int32_t MaxCountTheoryFrames = 100000;
+WaitTheory FiringsWithin(const SimulationParameters &parameters, int32_t frames, int32_t from,
+                         const std::atomic<bool> *cancel = nullptr);
+
 // The theory of the measure for a parameter set, where there is one: the
-// frames until trained and until Swf. None for the counting measures.
+// frames until trained and until Swf, and the firings and trained firings
+// within F frames (F up to MaxCountTheoryFrames). None for the frames with
+// Ob = 1, which depend on Sw as well.
 std::optional<WaitTheory> TheoryFor(const SimulationParameters &parameters, ExperimentMeasure measure, int32_t cap,
-                                    const std::atomic<bool> *cancel = nullptr);
+                                    int32_t countFrames, const std::atomic<bool> *cancel = nullptr);

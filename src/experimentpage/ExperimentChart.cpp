@@ -92,9 +92,12 @@ ExperimentChart::Plot ExperimentChart::plotIn(const QRectF &rect, const QFontMet
                 top = std::max(top, static_cast<double>(m_cap));
         }
         if (value.Theory && !value.Theory->Never) {
-            const double upper = value.Theory->UpperQuartile > 0 ? double(value.Theory->UpperQuartile) : double(m_cap);
+            const double upper = value.Theory->UpperQuartile > 0 || value.Theory->Counts
+                                     ? double(value.Theory->UpperQuartile)
+                                     : double(m_cap);
             top = std::max(top, upper);
-            top = std::max(top, std::min(static_cast<double>(value.Theory->Mean), static_cast<double>(m_cap)));
+            const double mean = static_cast<double>(value.Theory->Mean);
+            top = std::max(top, value.Theory->Counts ? mean : std::min(mean, static_cast<double>(m_cap)));
         }
     }
     const double step = NiceStep(top, 5);
@@ -234,7 +237,10 @@ void ExperimentChart::paintChart(QPainter &painter, const QRectF &rect, bool for
                 painter.drawText(QPointF(tx - metrics.horizontalAdvance(text) / 2, area.bottom() - 0.5 * line), text);
                 continue;
             }
-            auto at = [&](int64_t frame) { return plot.y(frame > 0 ? double(frame) : double(m_cap)); };
+            // A frame of 0 lies beyond the cap; a count of 0 is a count.
+            auto at = [&](int64_t figure) {
+                return plot.y(figure > 0 || theory.Counts ? double(figure) : double(m_cap));
+            };
             const QRectF quartiles(QPointF(tx - box / 3, at(theory.UpperQuartile)), QPointF(tx + box / 3, at(theory.LowerQuartile)));
             painter.drawRect(quartiles);
             painter.setPen(QPen(TheoryColour, 3));

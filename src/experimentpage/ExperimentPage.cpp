@@ -188,6 +188,8 @@ ExperimentPage::~ExperimentPage()
 {
     // The workers stop within a fraction of a millisecond of frames.
     m_runner.reset();
+    // The runs' window tells the page when it goes: while the page is whole.
+    delete m_runsWindow;
 }
 
 void ExperimentPage::buildSettings(QWidget *page)
@@ -496,12 +498,14 @@ void ExperimentPage::updateChart()
 
 QString ExperimentPage::readingText() const
 {
-    const bool waits = MeasureWaitsForEvent(m_table.Definition.Measure);
+    const ExperimentMeasure measure = m_table.Definition.Measure;
     QString text = QStringLiteral("Blue: the runs' middle half, median (line), mean ◆, least to greatest.");
-    if (waits)
+    if (MeasureWaitsForEvent(measure))
         text += QStringLiteral(" Grey: the exact theory, mean ○. Red: runs at the cap.");
+    else if (measure == ExperimentMeasure::ObFrames)
+        text += QStringLiteral(" Frames with Ob = 1 have no theory here.");
     else
-        text += QStringLiteral(" Counts in F frames have no theory here.");
+        text += QStringLiteral(" Grey: the exact theory, mean ○ (for F up to 100,000).");
     text += QStringLiteral(" Click a value for its runs.");
     return text;
 }

@@ -5,7 +5,9 @@
 #include "historypage/HistoryChart.h"
 #include "numbertext/NumberFormat.h"
 
+#include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <QTabWidget>
 #include <QWidget>
@@ -78,8 +79,8 @@ const QList<Topic> &Topics()
          QStringLiteral("control-l"),
          QStringLiteral("L parameter"),
          [](const QWidget *w) {
-             return QStringLiteral("L, from 1 to 20: once the trained firings Z exceed L (Z > L), every further trained "
-                                   "firing also raises Swf. Set now: L = %1 (used from the next Run).")
+             return QStringLiteral("L, from 1 to 20: once the trained firings Z exceed L (Z > L), every further "
+                                   "trained firing also raises Swf. Set now: L = %1 (used from the next Run).")
                  .arg(TextOf(w, "Label19"));
          }},
         {{QStringLiteral("Edit4"), QStringLiteral("Label10")},

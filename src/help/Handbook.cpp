@@ -12,6 +12,8 @@
 #include "simulation/TimeOfDayClock.h"
 
 #include <QBuffer>
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <algorithm>
@@ -363,7 +365,7 @@ void ThingsToNotice(Html &h)
                     .arg(values.join(QStringLiteral(", ")),
                          allAbove ? QStringLiteral("every R lies above 4/5") : QStringLiteral("not every R lies above "
                                                                                               "4/5")));
-    h.paragraph(QStringLiteral("<b>R_max = 0%1%2 is not 0%1%2.</b> As a 32-bit float it is %3: so at N = M four "
+    h.paragraph(QStringLiteral("<b>R_max = 0%1%2 is not quite 0%1%2.</b> As a 32-bit float it is %3: so at N = M four "
                                "inputs of five (exactly 0%1%2) fall short of it, while R_max = 0%1%4 is exact and 3 "
                                "inputs of 4 reach it.")
                     .arg(sep, QStringLiteral("8"), FormatGeneral(0.80f, FloatDigits, sep), QStringLiteral("75")));

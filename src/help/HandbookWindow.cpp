@@ -5,7 +5,9 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QString>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 

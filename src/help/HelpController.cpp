@@ -13,13 +13,16 @@
 #include "simulation/Simulation.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeySequence>
 #include <QList>
 #include <QLocale>
 #include <QPoint>
+#include <QRect>
 #include <QShortcut>
+#include <QString>
 #include <QToolTip>
 #include <QWhatsThis>
 #include <QWidget>

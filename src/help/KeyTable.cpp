@@ -1,5 +1,8 @@
 #include "KeyTable.h"
 
+#include <QKeySequence>
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 namespace {

@@ -6,8 +6,11 @@
 #include "simulation/SimState.h"
 #include "simulation/SimulationParameters.h"
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <algorithm>
 

@@ -1,6 +1,10 @@
 #include "DialogFixture.h"
 #include "TestSupport.h"
 
+#include "dialog/FrameTimer.h"
+#include "neuron/SimpleNeuron.h"
+#include "simulation/SimulationParameters.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLatin1String>
@@ -452,7 +456,3 @@ void TestRunControl::timerChangesItsPause()
 
 QTEST_MAIN(TestRunControl)
 #include "tst_runcontrol.moc"
-
-#include "dialog/FrameTimer.h"
-#include "neuron/SimpleNeuron.h"
-#include "simulation/SimulationParameters.h"

@@ -1,6 +1,8 @@
 #include "DialogFixture.h"
 #include "XDriver.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLatin1String>
 #include <QList>
@@ -67,6 +69,25 @@ void TestStress::randomClicksAndKeys()
     int clicks = 0;
     int presses = 0;
     int reports = 0;
+    // Tab reaches the Lesson button. Its menu, and the dialogs that ask for
+    // a lesson's file or its note, run in a loop of their own: each is
+    // closed, or answered with Cancel, from within that loop, so that the
+    // presses go on and nothing is read or written.
+    int fileDialogs = 0;
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, [&fileDialogs] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            ++fileDialogs;
+            popup->close();
+        }
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (dialog && (qobject_cast<QFileDialog *>(dialog) || dialog->objectName() == QLatin1String("SaveLessonDetails"))) {
+            ++fileDialogs;
+            dialog->reject();
+        }
+    });
+    canceller.start(20);
     for (int action = 0; action < Actions; ++action) {
         const unsigned choice = random() % 12;
         if (choice < 4) {
@@ -103,8 +124,9 @@ void TestStress::randomClicksAndKeys()
     x.requestClose(f.dialog->winId());
     QTRY_VERIFY(!f.dialog->isVisible());
     QVERIFY(!f.dialog->errorReport().isOpen());
-    qInfo("stress: %d clicks, %d key presses, %d data-mismatch messages, %d frames in the last run", clicks, presses,
-          reports, f.simulation().State.Frames);
+    qInfo("stress: %d clicks, %d key presses, %d data-mismatch messages, %d lesson menus or dialogs, %d frames in the last "
+          "run",
+          clicks, presses, reports, fileDialogs, f.simulation().State.Frames);
 }
 
 QTEST_MAIN(TestStress)

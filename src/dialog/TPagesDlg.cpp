@@ -6,6 +6,7 @@
 #include "experimentpage/ExperimentPage.h"
 #include "help/HelpController.h"
 #include "historypage/HistoryPage.h"
+#include "LessonActions.h"
 
 #include "focus/FocusMarkStyle.h"
 #include "numbertext/NumberFormat.h"
@@ -149,6 +150,7 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     addRunKeys();
     addBackgroundMenu();
     addExperimentPage();
+    addLessonActions();
     addHelp();
     connectHandlers();
 }
@@ -166,6 +168,68 @@ void TPagesDlg::addHelp()
     handbook.ProgramName = QCoreApplication::applicationName();
     handbook.ProgramVersion = QCoreApplication::applicationVersion();
     m_help = new HelpController({this, m_simulation, m_scheme, m_history, handbook});
+}
+
+void TPagesDlg::addLessonActions()
+{
+    // The designed start is taken here, before any handler has run.
+    DataInControls::Controls controls;
+    controls.sliders = {ui->ScrollBar3, ui->ScrollBar4, ui->ScrollBar5, ui->ScrollBar1,
+                        ui->ScrollBar2, ui->TrackBar1,  ui->TrackBar2};
+    controls.pause = ui->Edit4;
+    controls.valueLabels = {ui->Label17, ui->Label18, ui->Label19, ui->Label6, ui->Label7, ui->Label9, ui->Label21};
+    m_dataIn = std::make_unique<DataInControls>(
+        controls,
+        [this] {
+            ScrollBar3Change();
+            ScrollBar4Change();
+            ScrollBar5Change();
+            ScrollBar1Change();
+            ScrollBar2Change();
+            TrackBar1Change();
+            TrackBar2Change();
+        },
+        [this](QLabel *label, const QString &text) { setValueText(label, text); });
+    m_lessons = new LessonActions(
+        *m_dataIn, m_simulation,
+        [this]() -> std::optional<uint32_t> {
+            if (m_history.HasRun() && m_history.Origin().SeedKnown)
+                return m_history.Origin().Seed;
+            return std::nullopt;
+        },
+        this);
+    connect(m_lessons, &LessonActions::runSeedChanged, this, [this] {
+        if (m_historyPage)
+            m_historyPage->showRunSeed(m_simulation.RunSeed());
+    });
+
+    // Ctrl+O and Ctrl+S from every control of the window; the Lesson button
+    // and the pages' background offer them with Reset, the background after
+    // the run's pause and speed and before the zoom.
+    const QList<QAction *> actions{m_lessons->openAction(), m_lessons->saveAction(), m_lessons->resetAction()};
+    for (QAction *action : actions)
+        addAction(action);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("LessonMenu"));
+    menu->setAccessibleName(QStringLiteral("Lesson"));
+    menu->addActions(actions);
+    ui->LessonBtn->setMenu(menu);
+    QAction *zoom = m_zoomActions.value(0);
+    m_backgroundMenu->insertActions(zoom, actions);
+    m_backgroundMenu->insertSeparator(zoom);
+    m_backgroundMenu->setAccessibleName(QStringLiteral("Lesson, pause, speed and zoom"));
+}
+
+QString TPagesDlg::openLesson(const QString &path)
+{
+    return m_lessons->open(path);
+}
+
+void TPagesDlg::runSeedEdited(const QString &text)
+{
+    bool ok = false;
+    const uint seed = text.toUInt(&ok);
+    m_simulation.SetRunSeed(ok ? std::optional<uint32_t>(seed) : std::nullopt);
 }
 
 void TPagesDlg::addHistoryPage()
@@ -194,6 +258,8 @@ void TPagesDlg::buildHistoryPage()
     if (m_shownFrame->isPast())
         m_historyPage->choose(m_shownFrame->pastFrame());
     updateRunButtons();
+    m_historyPage->showRunSeed(m_simulation.RunSeed());
+    connect(m_historyPage, &HistoryPage::runSeedEdited, this, &TPagesDlg::runSeedEdited);
 }
 
 void TPagesDlg::addExperimentPage()
@@ -1013,9 +1079,9 @@ void TPagesDlg::toggleFullScreen()
 
 void TPagesDlg::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The background of every page offers the run's pause and speed and what
-    // the zoom button offers; the menu opens without a loop of its own, so
-    // frames go on behind it.
+    // The background of every page offers the run's pause and speed, the
+    // lessons and what the zoom button offers; the menu opens without a loop
+    // of its own, so frames go on behind it.
     m_backgroundMenu->popup(event->globalPos());
     event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataInControls.h"
 #include "ErrorReport.h"
 #include "FittedLabels.h"
 #include "FramePresenter.h"
@@ -33,6 +34,7 @@
 class ExperimentPage;
 class HelpController;
 class HistoryPage;
+class LessonActions;
 class QContextMenuEvent;
 class QKeyEvent;
 class QLabel;
@@ -76,6 +78,11 @@ public:
     ExperimentPage *experimentPage() const { return m_experimentPage; }
     // F1, What's This, the handbook and the sheet of keys.
     HelpController *help() const { return m_help; }
+    // Open lesson…, Save lesson… and Reset.
+    LessonActions &lessons() const { return *m_lessons; }
+    // Opens the lesson at `path` as "Open lesson…" does; the reason it was
+    // not opened, or empty.
+    QString openLesson(const QString &path);
 
     // Closes the window, unless a save is under way: then asks whether to
     // finish it first or to stop it (HistoryPage::mayClose).
@@ -189,6 +196,9 @@ private:
     // A mark of the keyboard focus on the controls whose style shows none.
     void showFocusMarks();
     void addHelp();
+    void addLessonActions();
+    // The seed typed on the History page: digits, or empty for none.
+    void runSeedEdited(const QString &text);
     // Brings the next (+1) or previous (-1) page to the front, as QTabWidget
     // does for Ctrl+Tab.
     void switchPage(int direction);
@@ -223,6 +233,8 @@ private:
     std::unique_ptr<RunControl> m_runControl;
     std::unique_ptr<ShownFrame> m_shownFrame;
     QList<QShortcut *> m_frameKeys;
+    std::unique_ptr<DataInControls> m_dataIn;
+    LessonActions *m_lessons = nullptr;
     QWidget *TabSheet3 = nullptr;
     HistoryPage *m_historyPage = nullptr; // a child of TabSheet3
     QWidget *TabSheet4 = nullptr;
@@ -242,7 +254,8 @@ private:
     QToolButton *m_zoomButton = nullptr;
     QList<QAction *> m_zoomActions;
     QMenu *m_zoomMenu = nullptr; // the button's
-    // The background's: the run's pause and speed, then the zoom's.
+    // The background's: the run's pause and speed, the lessons, then the
+    // zoom's.
     QMenu *m_backgroundMenu = nullptr;
     QAction *m_pauseAction = nullptr;
     QAction *m_slowerAction = nullptr;

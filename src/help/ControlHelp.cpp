@@ -287,6 +287,27 @@ const QList<Topic> &Topics()
                  .arg(EnabledOf(w, "ReplayBtn") ? QStringLiteral("enabled")
                                                 : QStringLiteral("disabled until a run has drawn its first frame"));
          }},
+        {{QStringLiteral("RunSeedEdit")},
+         QStringLiteral("control-run-seed"),
+         QStringLiteral("Seed to run with"),
+         [](const QWidget *w) {
+             const QString seed = TextOf(w, "RunSeedEdit");
+             return seed.isEmpty()
+                        ? QStringLiteral("A seed typed here (0 to 4294967295) starts every Run from it, so that each "
+                                         "Run is the same run; a lesson may set it. It is empty: each Run draws on.")
+                        : QStringLiteral("Every Run starts from the seed %1 typed here or set by a lesson, so each "
+                                         "Run is the same run; empty it to draw on.")
+                              .arg(seed);
+         }},
+        {{QStringLiteral("LessonBtn")},
+         QStringLiteral("lessons"),
+         QStringLiteral("Lesson"),
+         [](const QWidget *) {
+             return QStringLiteral("Lesson offers Open lesson… (Ctrl+O), Save lesson… (Ctrl+S) and Reset. A lesson "
+                                   "is a small file with the values of this page, a note and, if you wish, the "
+                                   "seed, which a teacher hands out. Reset puts every control back to its start "
+                                   "value.");
+         }},
         {{QStringLiteral("SaveBtn")},
          QStringLiteral("csv"),
          QStringLiteral("Save… (CSV)"),

@@ -324,11 +324,26 @@ void HowToUse(Html &h)
     h.heading(QStringLiteral("files"), QStringLiteral("The files"));
     h.paragraph(QStringLiteral("The program reads and writes files only when you ask it to. <b>Save…</b> writes the "
                                "run's frames as CSV (see %1); <b>Save picture…</b> (anchor below) writes the scheme "
-                               "and the chart as a PNG picture. A file is written whole or not at all; a failure is "
+                               "and the chart as a PNG picture; lessons (below) are read and written by Open "
+                               "lesson… and Save lesson…. A file is written whole or not at all; a failure is "
                                "reported and leaves nothing behind.")
                     .arg(Html::link("csv", QStringLiteral("The CSV's columns"))));
     h.heading(QStringLiteral("control-save-picture"), QStringLiteral("Save picture…"));
     h.paragraph(QStringLiteral("The scheme above the chart, as they are on the screen, in a PNG file you choose."));
+    h.heading(QStringLiteral("lessons"), QStringLiteral("Lessons"));
+    h.paragraph(QStringLiteral(
+        "A lesson is a small text file (<b>.velmora</b>) with the eight values of the Data-in page, a note for the "
+        "class and, if you wish, a seed. <b>Save lesson…</b> (Ctrl+S, the Lesson button on the Data-in page, or "
+        "the context menu of any page) asks for the note and the seed, then for the file. <b>Open lesson…</b> "
+        "(Ctrl+O), <b>velmora FILE</b> or a double click in the file manager opens one: the controls take its "
+        "values, its note is shown, and with its seed every student's Run and Replay show the same frames. A file "
+        "that is not a lesson, or has a value its control cannot take, is refused whole with a message that names "
+        "the line, and nothing changes. <b>Reset</b> puts every control back to its start value."));
+    h.heading(QStringLiteral("control-run-seed"), QStringLiteral("A seed to run with"));
+    h.paragraph(QStringLiteral("The field beside Replay takes a seed from 0 to 4294967295: while it holds one, every "
+                               "Run starts the generator from it, so that each Run is the same run (see %1). A "
+                               "lesson sets it, or empties it when it has no seed; emptied, each Run draws on.")
+                    .arg(Html::link("reproducing", QStringLiteral("Reproducing a run"))));
     h.heading(QStringLiteral("keys"), QStringLiteral("Every key"));
     h.raw(KeysHtmlTable());
 }

@@ -72,6 +72,17 @@ const QList<KeyRow> &ProgramKeys()
          QStringLiteral("Fills the screen with the largest zoom that fits, or leaves full screen (Esc leaves it "
                         "too)"),
          QStringLiteral("Everywhere")},
+        // Lessons.
+        {{Ctrl(Qt::Key_O)},
+         {},
+         QStringLiteral("Opens a lesson: the values of the Data-in page, the seed every Run starts from, and the "
+                        "teacher's note (Open lesson…)"),
+         QStringLiteral("Everywhere")},
+        {{Ctrl(Qt::Key_S)},
+         {},
+         QStringLiteral("Saves the values of the Data-in page as a lesson, with a note and, if you wish, the seed "
+                        "(Save lesson…)"),
+         QStringLiteral("Everywhere")},
         // A run.
         {{QKeySequence(Qt::CTRL | Qt::Key_Space), QKeySequence(Qt::Key_Pause),
           QKeySequence(Qt::Key_MediaTogglePlayPause)},

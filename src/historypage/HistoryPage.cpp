@@ -17,9 +17,12 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMargins>
 #include <QMessageBox>
@@ -35,10 +38,12 @@
 #include <QSize>
 #include <QSizeF>
 #include <QStandardPaths>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #ifndef VELMORA_VERSION
@@ -58,6 +63,44 @@ constexpr int MillisecondsPerSecond = 1000;
 // chart) follows them at most this often.
 constexpr int ScrollBarIntervalMs = 100;
 
+// A seed the generator can hold: a whole number from 0 to 2^32 - 1, or
+// nothing.
+class SeedValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        if (input.isEmpty())
+            return Acceptable;
+        for (const QChar c : input) {
+            if (c < u'0' || c > u'9')
+                return Invalid;
+        }
+        bool ok = false;
+        const qulonglong value = input.toULongLong(&ok);
+        return ok && value <= std::numeric_limits<uint32_t>::max() ? Acceptable : Invalid;
+    }
+};
+
+// The seed's field: as wide as the largest seed in the field's font now
+// (the window's zoom changes it), and with no height of its own, so that it
+// takes that of the row it shares.
+class SeedEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    QSize sizeHint() const override { return {seedWidth(), QLineEdit::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {seedWidth(), QLineEdit::minimumSizeHint().height()}; }
+
+private:
+    int seedWidth() const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        return metrics.horizontalAdvance(QStringLiteral("4294967295")) + 2 * metrics.averageCharWidth();
+    }
+};
+
 } // namespace
 
 HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> schemePicture, QWidget *parent)
@@ -68,6 +111,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
       m_scrollBar(new QScrollBar(Qt::Horizontal, this)),
       m_why(new WrappedText(WhyLines, this)),
       m_seed(new QLabel(this)),
+      m_runSeed(new SeedEdit(this)),
       m_dropped(new QLabel(this)),
       m_replay(new QPushButton(QStringLiteral("Replay"), this)),
       m_save(new QPushButton(QStringLiteral("Save…"), this)),
@@ -84,6 +128,12 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     m_why->setAccessibleName(QStringLiteral("Why this frame"));
     m_seed->setObjectName(QStringLiteral("SeedText"));
     m_seed->setAccessibleName(QStringLiteral("Seed of the run"));
+    m_runSeed->setObjectName(QStringLiteral("RunSeedEdit"));
+    m_runSeed->setAccessibleName(QStringLiteral("Seed to run with"));
+    m_runSeed->setPlaceholderText(QStringLiteral("Run seed"));
+    m_runSeed->setToolTip(QStringLiteral("A seed typed here starts every Run from it, so that each Run is the same "
+                                         "run; empty, each Run draws on. A lesson may set it."));
+    m_runSeed->setValidator(new SeedValidator(m_runSeed));
     m_dropped->setObjectName(QStringLiteral("DroppedText"));
     m_dropped->setAccessibleName(QStringLiteral("Frames dropped"));
     m_replay->setObjectName(QStringLiteral("ReplayBtn"));
@@ -99,7 +149,14 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     auto *side = m_side = new QVBoxLayout;
     side->setSpacing(PageSpacing);
     side->addWidget(m_seed);
-    side->addWidget(m_replay);
+    // The seed to run with beside Replay, as high as the button: the column
+    // keeps its height, which the why-text below needs.
+    auto *seeds = new QHBoxLayout;
+    seeds->setSpacing(PageSpacing);
+    seeds->addWidget(m_replay);
+    seeds->addWidget(m_runSeed);
+    m_runSeed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    side->addLayout(seeds);
     side->addWidget(m_save);
     side->addWidget(m_savePicture);
     side->addWidget(m_savePanel);
@@ -117,7 +174,8 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
 
     setTabOrder(m_chart, m_scrollBar);
     setTabOrder(m_scrollBar, m_replay);
-    setTabOrder(m_replay, m_save);
+    setTabOrder(m_replay, m_runSeed);
+    setTabOrder(m_runSeed, m_save);
     setTabOrder(m_save, m_savePicture);
 
     m_refreshTimer.setSingleShot(true);
@@ -134,6 +192,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     });
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HistoryPage::scrolledByUser);
     connect(m_replay, &QPushButton::clicked, this, &HistoryPage::replayRequested);
+    connect(m_runSeed, &QLineEdit::textEdited, this, &HistoryPage::runSeedEdited);
     connect(m_save, &QPushButton::clicked, this, &HistoryPage::chooseCsvFile);
     connect(m_savePicture, &QPushButton::clicked, this, &HistoryPage::choosePictureFile);
     connect(m_savePanel, &SavePanel::busyChanged, this, &HistoryPage::enableSaves);
@@ -238,6 +297,11 @@ void HistoryPage::choose(int64_t frame)
     m_chart->update();
     syncScrollBar();
     showExplanation();
+}
+
+void HistoryPage::showRunSeed(std::optional<uint32_t> seed)
+{
+    m_runSeed->setText(seed ? QString::number(*seed) : QString());
 }
 
 void HistoryPage::syncScrollBar()

@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class HistoryChart;
 class QGridLayout;
 class SavePanel;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QResizeEvent;
 class QScrollBar;
@@ -25,10 +27,10 @@ class WrappedText;
 
 // The "History" page: the chart of the run with its scroll bar, why the
 // frame chosen on it (by default the newest) came out as it did, the run's
-// seed with "Replay", and "Save…" (the frames as CSV) and "Save picture…"
-// (the scheme and the chart as PNG). Files are written only when asked, on a
-// thread of their own while the run goes on, with their progress and a
-// Cancel on the page (SavePanel).
+// seed with "Replay", the seed that Run starts from when one is typed, and
+// "Save…" (the frames as CSV) and "Save picture…" (the scheme and the chart
+// as PNG). Files are written only when asked, on a thread of their own while
+// the run goes on, with their progress and a Cancel on the page (SavePanel).
 //
 // New frames reach the page through framesRecorded(), right after each frame;
 // it shows them at most at the screen's refresh rate, and only while it is
@@ -64,8 +66,11 @@ public:
     // Chooses `frame` on the chart (0: the newest, followed again), without
     // frameChosen().
     void choose(int64_t frame);
+    // Shows the seed every Run starts from, or none.
+    void showRunSeed(std::optional<uint32_t> seed);
 
     HistoryChart *chart() const { return m_chart; }
+    QLineEdit *runSeedEdit() const { return m_runSeed; }
     // The message box of the last failed save, while it is open.
     QMessageBox *saveFailedBox() const;
 
@@ -73,6 +78,8 @@ signals:
     void replayRequested();
     // The user chose a frame on the chart (0: the newest again).
     void frameChosen(qint64 frame);
+    // The user typed a seed for Run: digits, or empty for none.
+    void runSeedEdited(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -97,6 +104,7 @@ private:
     QScrollBar *m_scrollBar;
     WrappedText *m_why;
     QLabel *m_seed;
+    QLineEdit *m_runSeed;
     QLabel *m_dropped;
     QPushButton *m_replay;
     QPushButton *m_save;

@@ -28,6 +28,10 @@ void Simulation::startRun(const RunOrigin &origin, bool replay)
 
 void Simulation::NewNeuron()
 {
+    if (m_runSeed) {
+        m_generator.setSeed(*m_runSeed);
+        m_seeded = true;
+    }
     RunOrigin origin;
     origin.Parameters = Parameters;
     // Nothing draws between here and the run's first frame.

@@ -6,6 +6,7 @@
 #include "SimulationParameters.h"
 
 #include <cstdint>
+#include <optional>
 
 class FrameObserver;
 class TimeOfDayClock;
@@ -19,8 +20,15 @@ public:
     SimState State;
 
     // A fresh neuron from the current parameter set, replacing the old one:
-    // a new run, which draws on from the program's generator.
+    // a new run, which draws on from the program's generator, or from the
+    // run seed when one is set.
     void NewNeuron();
+
+    // A seed every new run starts from (typed on the History page or given
+    // by a lesson), instead of drawing on: such runs are the same frame for
+    // frame, and a replay of one is too. Nothing clears it but this.
+    void SetRunSeed(std::optional<uint32_t> seed) { m_runSeed = seed; }
+    std::optional<uint32_t> RunSeed() const { return m_runSeed; }
 
     // A new run from `origin` (whose seed must be known): Parameters become
     // the origin's and a fresh neuron is built; the run's draws start from
@@ -59,4 +67,5 @@ private:
     bool m_replaying = false;
     RunOrigin m_origin;
     uint64_t m_runNumber = 0;
+    std::optional<uint32_t> m_runSeed;
 };

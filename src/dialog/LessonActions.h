@@ -1,0 +1,73 @@
+#pragma once
+
+#include "lesson/LessonFormat.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class DataInControls;
+class QAction;
+class QMessageBox;
+class QWidget;
+class Simulation;
+
+// "Open lesson…" (Ctrl+O), "Save lesson…" (Ctrl+S) and "Reset" over the
+// Data-in page's controls and the run seed. A file is read or written only
+// when the user asks for it.
+class LessonActions : public QObject {
+    Q_OBJECT
+
+public:
+    // `knownSeed` gives the seed a saved lesson may carry when no run seed
+    // is set: the seed of the run shown, if it is known.
+    LessonActions(DataInControls &controls, Simulation &simulation, std::function<std::optional<uint32_t>()> knownSeed,
+                  QWidget *window);
+
+    QAction *openAction() const { return m_open; }
+    QAction *saveAction() const { return m_save; }
+    QAction *resetAction() const { return m_reset; }
+
+    // Opens the lesson at `path`, all or nothing: the controls take its
+    // values, the run seed becomes its seed (or none), and its note is
+    // shown. Otherwise nothing changes, a message box says why, and the
+    // reason is returned; empty when opened.
+    QString open(const QString &path);
+    // Writes `lesson` to `path`, or says in a message box why it could not.
+    bool save(const QString &path, const Lesson &lesson);
+    // What the controls, the run seed and the last lesson's note make up,
+    // with or without the seed; nothing while the pause's text is no pause.
+    std::optional<Lesson> current(const QString &note, bool withSeed) const;
+    // Every control back to its designed start, and no run seed.
+    void reset();
+
+    // The note of the last lesson opened or saved.
+    QString note() const { return m_note; }
+    // The last message box opened (a note or a failure), while it is open.
+    QMessageBox *messageBox() const { return m_box; }
+
+signals:
+    // The run seed was set or cleared by a lesson or by Reset.
+    void runSeedChanged();
+
+private:
+    void chooseLessonToOpen();
+    void chooseLessonToSave();
+    // The seed a lesson saved now carries: the run seed, or the shown run's.
+    std::optional<uint32_t> seedToSave() const;
+    void showBox(int icon, const QString &name, const QString &text);
+
+    DataInControls &m_controls;
+    Simulation &m_simulation;
+    std::function<std::optional<uint32_t>()> m_knownSeed;
+    QWidget *m_window;
+    QAction *m_open;
+    QAction *m_save;
+    QAction *m_reset;
+    QString m_note;
+    QPointer<QMessageBox> m_box;
+};

@@ -1,0 +1,511 @@
+// Lessons in the dialog, on the offscreen platform and under the locale of
+// the environment: saved and opened at every end of every control, refused
+// whole, the seed and the note they carry, the seed typed on the History
+// page, Reset, and where the actions are offered.
+#include "DialogFixture.h"
+#include "TestSupport.h"
+
+#include "historypage/HistoryPage.h"
+#include "dialog/LessonActions.h"
+#include "lesson/LessonFormat.h"
+#include "history/RunHistory.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+const char *const SliderNames[] = {"ScrollBar3", "ScrollBar4", "ScrollBar5", "ScrollBar1",
+                                   "ScrollBar2", "TrackBar1",  "TrackBar2"};
+const char *const ValueLabelNames[] = {"Label17", "Label18", "Label19", "Label6", "Label7", "Label9", "Label21"};
+
+// What the Data-in page shows and what a Run would start from: every
+// slider's value and range, every value label, the pause and the run seed.
+struct DataInState {
+    QList<QList<int>> sliders;
+    QStringList labels;
+    QString pause;
+    std::optional<uint32_t> runSeed;
+
+    bool operator==(const DataInState &) const = default;
+};
+
+char *toString(const DataInState &state)
+{
+    QStringList sliders;
+    for (const QList<int> &slider : state.sliders)
+        sliders << QStringLiteral("%1 [%2, %3]").arg(slider[0]).arg(slider[1]).arg(slider[2]);
+    return QTest::toString(QStringLiteral("sliders %1; labels %2; pause %3; seed %4")
+                               .arg(sliders.join(u' '), state.labels.join(u' '), state.pause,
+                                    state.runSeed ? QString::number(*state.runSeed) : QStringLiteral("none")));
+}
+
+DataInState StateOf(const DialogFixture &f)
+{
+    DataInState state;
+    for (const char *name : SliderNames) {
+        const QAbstractSlider *slider = f.get<QAbstractSlider>(name);
+        state.sliders << QList<int>{slider->value(), slider->minimum(), slider->maximum()};
+    }
+    for (const char *name : ValueLabelNames)
+        state.labels << f.label(name)->text();
+    state.pause = f.pauseEdit()->text();
+    state.runSeed = f.simulation().RunSeed();
+    return state;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A fresh run of `steps` frames by Step, with Run's pause 0.
+std::vector<FrameRecord> StepRun(DialogFixture &f, int steps)
+{
+    if (f.runButton()->text() == QLatin1String("Stop"))
+        f.clickRun();
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.clickRun();
+    for (int i = 0; i < steps; ++i)
+        f.stepButton()->click();
+    std::vector<FrameRecord> frames;
+    const FrameHistory &history = f.dialog->history().Frames();
+    for (int64_t i = 0; i < history.Count(); ++i)
+        frames.push_back(history.At(i));
+    return frames;
+}
+
+// Moves the sliders and the pause off their designed values and sets a run
+// seed, as a user might have before opening a lesson.
+void MoveEverything(DialogFixture &f)
+{
+    f.scrollBar("ScrollBar3")->setValue(9);
+    f.scrollBar("ScrollBar4")->setValue(2);
+    f.scrollBar("ScrollBar5")->setValue(17);
+    f.scrollBar("ScrollBar2")->setValue(40);
+    f.scrollBar("ScrollBar1")->setValue(85);
+    f.trackBar("TrackBar1")->setValue(33);
+    f.trackBar("TrackBar2")->setValue(0);
+    f.pauseEdit()->setText(QStringLiteral("35"));
+    f.simulation().SetRunSeed(7);
+}
+
+} // namespace
+
+class TestLesson : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTripAtEveryEnd_data();
+    void roundTripAtEveryEnd();
+    void badFileChangesNothing_data();
+    void badFileChangesNothing();
+    void noteIsShownAsWritten();
+    void lessonSeedGivesEveryStudentTheSameRun();
+    void typedSeed();
+    void resetPutsBackTheDesignedStart();
+    void offeredByButtonMenuAndKeys();
+    void saveFailureIsReported();
+    void unreadablePauseIsNotSaved();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TestLesson::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    QVERIFY(m_folder.isValid());
+}
+
+void TestLesson::roundTripAtEveryEnd_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("maximum");
+    for (const char *name : SliderNames) {
+        QTest::addRow("%s minimum", name) << QString::fromLatin1(name) << false;
+        QTest::addRow("%s maximum", name) << QString::fromLatin1(name) << true;
+    }
+    QTest::newRow("Edit4 minimum") << QStringLiteral("Edit4") << false;
+    QTest::newRow("Edit4 maximum") << QStringLiteral("Edit4") << true;
+}
+
+void TestLesson::roundTripAtEveryEnd()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, maximum);
+
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    // The end as the control was designed, moved to as a user moves it.
+    if (control == QLatin1String("Edit4")) {
+        f.pauseEdit()->setText(maximum ? QString::number(std::numeric_limits<int32_t>::max()) : QStringLiteral("0"));
+    } else {
+        auto *slider = f.get<QAbstractSlider>(control.toLatin1().constData());
+        slider->setValue(maximum ? slider->maximum() : slider->minimum());
+    }
+    f.clickRun();
+    QVERIFY(!f.dialog->dataMismatchBox());
+    const SimulationParameters saved = f.simulation().Parameters;
+    f.clickRun(); // Stop
+    const DataInState before = StateOf(f);
+
+    LessonActions &lessons = f.dialog->lessons();
+    const QString path = m_folder.filePath(QStringLiteral("%1-%2.velmora").arg(control).arg(maximum));
+    const std::optional<Lesson> lesson = lessons.current(QString(), false);
+    QVERIFY(lesson);
+    QVERIFY(lessons.save(path, *lesson));
+    // Written with "." whatever the locale, and nothing else of it.
+    const QByteArray text = ReadAll(path);
+    QVERIFY(text.startsWith("Velmora_1 lesson 1\n"));
+    if (QLocale().decimalPoint() != QLatin1String("."))
+        QVERIFY(!text.contains(QLocale().decimalPoint().toUtf8()));
+
+    lessons.reset();
+    QVERIFY(StateOf(f) != before || saved == designedParameters());
+    QCOMPARE(lessons.open(path), QString());
+    QVERIFY(!lessons.messageBox()); // no note, no message
+    for (size_t i = 0; i < std::size(SliderNames); ++i)
+        QCOMPARE(StateOf(f).sliders[i][0], before.sliders[i][0]);
+    // The labels in the user's locale, as their sliders' handlers write them.
+    for (const char *name : ValueLabelNames) {
+        const QString shown = f.label(name)->text();
+        QVERIFY2(!shown.contains(u'.') || QLocale().decimalPoint() == QLatin1String("."), name);
+    }
+    QCOMPARE(f.pauseEdit()->text(), before.pause);
+    f.clickRun();
+    QVERIFY(!f.dialog->dataMismatchBox());
+    QCOMPARE(f.simulation().Parameters, saved);
+}
+
+void TestLesson::badFileChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // written to the file
+    QTest::addColumn<QString>("reason");   // what the message says after the file's name
+
+    Lesson lesson;
+    lesson.Values = {6, 4, 3, 80, 60, 40, 10, 50};
+    const QByteArray good = WriteLesson(lesson);
+    auto replaced = [&](const QByteArray &from, const QByteArray &to) {
+        QByteArray text = good;
+        return text.replace(from, to);
+    };
+
+    QTest::newRow("not a lesson") << QByteArray("n = 6\nM = 4\n")
+                                  << QStringLiteral("Line 1: the file is not a Velmora_1 lesson (its first line is "
+                                                    "not \"Velmora_1 lesson 1\").");
+    QTest::newRow("later version") << replaced("lesson 1", "lesson 3")
+                                   << QStringLiteral("Line 1: the lesson is of version 3, and this program reads "
+                                                     "version 1.");
+    QTest::newRow("n beyond its slider") << replaced("n = 6", "n = 12")
+                                         << QStringLiteral("Line 3: n is 12, outside its range of 2 to 11.");
+    QTest::newRow("M below its slider") << replaced("M = 4", "M = 0")
+                                        << QStringLiteral("Line 4: M is 0, outside its range of 1 to 20.");
+    QTest::newRow("P(Sw) beyond its slider") << replaced("P(Sw) = 0.1", "P(Sw) = 1.5")
+                                             << QStringLiteral("Line 9: P(Sw) is 1.5, outside its range of 0 to 1.");
+    QTest::newRow("P(1) below its slider") << replaced("P(1) = 0.4", "P(1) = 0")
+                                           << QStringLiteral("Line 8: P(1) is 0, outside its range of 0.01 to 1.");
+    QTest::newRow("R_max off its step") << replaced("R_max = 0.8", "R_max = 0.805")
+                                        << QStringLiteral("Line 6: R_max is 0.805, which is not on its step of "
+                                                          "0.01.");
+    QTest::newRow("R_min above R_max") << replaced("R_min = 0.6", "R_min = 0.9")
+                                       << QStringLiteral("Line 7: R_min (0.9) lies above R_max (0.8).");
+    QTest::newRow("missing key") << replaced("L = 3\n", "")
+                                 << QStringLiteral("The key L is missing.");
+    QTest::newRow("key twice") << replaced("pause_ms = 50\n", "pause_ms = 50\nn = 6\n")
+                               << QStringLiteral("Line 11: n is given a second time (first on line 3).");
+    QTest::newRow("larger than 64 KiB") << good + "# " + QByteArray(64 * 1024, 'x') + "\n"
+                                        << QStringLiteral("The file is larger than 64 KiB, so it is not a lesson.");
+    QTest::newRow("NUL bytes") << replaced("M = 4", QByteArray("M = 4\0\0", 7))
+                               << QStringLiteral("Line 4: the file holds binary data (a NUL byte), so it is not "
+                                                 "a lesson.");
+    QTest::newRow("invalid UTF-8") << good + "note = \xC3\x28\n"
+                                   << QStringLiteral("Line 11: the file is not UTF-8 text, so it is not a lesson.");
+    QTest::newRow("a PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                           << QStringLiteral("Line 1: the file is not UTF-8 text, so it is not a lesson.");
+    QTest::newRow("no such file") << QByteArray() << QString();
+}
+
+void TestLesson::badFileChangesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+
+    const QString path = m_folder.filePath(QStringLiteral("bad %1.velmora").arg(QTest::currentDataTag()));
+    const bool exists = !reason.isEmpty();
+    if (exists)
+        QVERIFY(WriteAll(path, bytes));
+
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    MoveEverything(f);
+    f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet3"));
+    QCoreApplication::processEvents();
+    QLineEdit *seedEdit = f.dialog->historyPage()->runSeedEdit();
+    seedEdit->setText(QStringLiteral("7"));
+    const DataInState before = StateOf(f);
+
+    const QString error = f.dialog->openLesson(path);
+    if (exists)
+        QCOMPARE(error, reason);
+    else
+        QVERIFY(error.startsWith(QStringLiteral("The file cannot be read: ")));
+    QMessageBox *box = f.dialog->lessons().messageBox();
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), QStringLiteral("LessonNotOpened"));
+    QCOMPARE(box->text(), QStringLiteral("“%1” was not opened. %2").arg(path, error));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(StateOf(f), before);
+    QCOMPARE(seedEdit->text(), QStringLiteral("7"));
+    box->close();
+}
+
+void TestLesson::noteIsShownAsWritten()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    Lesson lesson;
+    lesson.Values = {5, 5, 5, 75, 70, 50, 20, 200};
+    // A note that would be markup if it were read as rich text.
+    lesson.Note = QStringLiteral("Watch <b>N</b> pass M.\nThen lower R_min & try again.");
+    const QString path = m_folder.filePath(QStringLiteral("note.velmora"));
+    QVERIFY(WriteAll(path, WriteLesson(lesson)));
+    QCOMPARE(f.dialog->openLesson(path), QString());
+    QMessageBox *box = f.dialog->lessons().messageBox();
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), QStringLiteral("LessonNote"));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->text(), QStringLiteral("note.velmora\n\n") + lesson.Note);
+    QCOMPARE(f.dialog->lessons().note(), lesson.Note);
+    box->close();
+}
+
+void TestLesson::lessonSeedGivesEveryStudentTheSameRun()
+{
+    // The teacher's run, saved with its seed.
+    DialogFixture teacher(1000);
+    QVERIFY(teacher.showAndActivate());
+    teacher.scrollBar("ScrollBar3")->setValue(7);
+    const std::vector<FrameRecord> taught = StepRun(teacher, 80);
+    const std::optional<Lesson> lesson = teacher.dialog->lessons().current(QStringLiteral("Look at frame 40."), true);
+    QVERIFY(lesson);
+    QCOMPARE(lesson->Seed, std::optional<uint32_t>(teacher.dialog->history().Origin().Seed));
+    const QString path = m_folder.filePath(QStringLiteral("seeded.velmora"));
+    QVERIFY(teacher.dialog->lessons().save(path, *lesson));
+
+    // Two students whose clocks differ, each after a run of their own.
+    for (int32_t clock : {2000, 86399999}) {
+        DialogFixture student(clock);
+        QVERIFY(student.showAndActivate());
+        StepRun(student, 5);
+        QCOMPARE(student.dialog->openLesson(path), QString());
+        student.dialog->lessons().messageBox()->close();
+        QVERIFY(StepRun(student, 80) == taught);
+        // Again, and a replay of it, all the same run.
+        QVERIFY(StepRun(student, 80) == taught);
+        student.dialog->ReplayBtnClick();
+        QCoreApplication::sendPostedEvents(student.dialog.get(), QEvent::MetaCall);
+        for (int i = 0; i < 80; ++i)
+            student.stepButton()->click();
+        QVERIFY(student.dialog->history().Origin().Replay);
+        QCOMPARE(student.dialog->history().Frames().Count(), int64_t(80));
+        QCOMPARE(student.dialog->history().Frames().At(79).Inputs, taught[79].Inputs);
+        // The History page shows the seed the runs start from.
+        student.pages()->setCurrentWidget(student.get<QWidget>("TabSheet3"));
+        QCoreApplication::processEvents();
+        QCOMPARE(student.dialog->historyPage()->runSeedEdit()->text(), QString::number(*lesson->Seed));
+    }
+
+    // A lesson without a seed lets each Run draw on again.
+    DialogFixture other(3000);
+    QVERIFY(other.showAndActivate());
+    other.simulation().SetRunSeed(lesson->Seed);
+    Lesson unseeded = *lesson;
+    unseeded.Seed.reset();
+    const QString unseededPath = m_folder.filePath(QStringLiteral("unseeded.velmora"));
+    QVERIFY(other.dialog->lessons().save(unseededPath, unseeded));
+    QCOMPARE(other.dialog->openLesson(unseededPath), QString());
+    QCOMPARE(other.simulation().RunSeed(), std::nullopt);
+}
+
+void TestLesson::typedSeed()
+{
+    DialogFixture f(4000);
+    QVERIFY(f.showAndActivate());
+    f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet3"));
+    QCoreApplication::processEvents();
+    QLineEdit *edit = f.dialog->historyPage()->runSeedEdit();
+    QVERIFY(edit->isVisible());
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("4294967295"));
+    QCOMPARE(f.simulation().RunSeed(), std::optional<uint32_t>(4294967295u));
+    // Nothing beyond 32 bits, and digits alone.
+    QTest::keyClicks(edit, QStringLiteral("5x"));
+    QCOMPARE(edit->text(), QStringLiteral("4294967295"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("31415"));
+    QCOMPARE(f.simulation().RunSeed(), std::optional<uint32_t>(31415u));
+
+    const std::vector<FrameRecord> first = StepRun(f, 50);
+    QCOMPARE(f.dialog->history().Origin().Seed, 31415u);
+    QVERIFY(!f.dialog->history().Origin().Replay);
+    QVERIFY(StepRun(f, 50) == first);
+
+    // The same seed typed in another program, at another time: the same run.
+    DialogFixture g(5000);
+    QVERIFY(g.showAndActivate());
+    g.pages()->setCurrentWidget(g.get<QWidget>("TabSheet3"));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(g.dialog->historyPage()->runSeedEdit(), QStringLiteral("31415"));
+    QVERIFY(StepRun(g, 50) == first);
+
+    // Emptied, each Run draws on from where the generator is.
+    f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet3"));
+    QCoreApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(f.simulation().RunSeed(), std::nullopt);
+    QVERIFY(StepRun(f, 50) != first);
+}
+
+void TestLesson::resetPutsBackTheDesignedStart()
+{
+    DialogFixture fresh;
+    QVERIFY(fresh.showAndActivate());
+    const DataInState designed = StateOf(fresh);
+
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    MoveEverything(f);
+    // Moved the other way round too, so that both ranges are narrowed.
+    f.scrollBar("ScrollBar2")->setValue(85);
+    QVERIFY(StateOf(f) != designed);
+    f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet3"));
+    QCoreApplication::processEvents();
+    f.dialog->historyPage()->runSeedEdit()->setText(QStringLiteral("7"));
+
+    f.dialog->lessons().resetAction()->trigger();
+    QCOMPARE(StateOf(f), designed);
+    QCOMPARE(f.dialog->historyPage()->runSeedEdit()->text(), QString());
+    // And a Run reads the designed set.
+    f.clickRun();
+    QCOMPARE(f.simulation().Parameters, designedParameters());
+}
+
+void TestLesson::offeredByButtonMenuAndKeys()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    LessonActions &lessons = f.dialog->lessons();
+    const QList<QAction *> actions{lessons.openAction(), lessons.saveAction(), lessons.resetAction()};
+
+    // The Lesson button on the Data-in page, inside the page and clear of
+    // every designed control.
+    auto *button = f.get<QToolButton>("LessonBtn");
+    QWidget *page = f.get<QWidget>("TabSheet1");
+    QCOMPARE(button->parentWidget(), page);
+    QVERIFY(button->isVisible());
+    QVERIFY(page->rect().contains(button->geometry()));
+    for (QWidget *other : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (other != button)
+            QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
+    }
+    QVERIFY(button->menu());
+    QCOMPARE(button->menu()->actions(), actions);
+    // The background of every page offers them together, above the zoom.
+    for (int page = 0; page < f.pages()->count(); ++page) {
+        f.pages()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        QWidget *sheet = f.pages()->widget(page);
+        const QPoint corner(sheet->width() - 2, sheet->height() - 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, corner, sheet->mapToGlobal(corner));
+        QApplication::sendEvent(sheet, &click);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY2(menu, qPrintable(sheet->objectName()));
+        QTRY_VERIFY(menu->isVisible());
+        const qsizetype at = menu->actions().indexOf(actions.first());
+        QVERIFY(at >= 0);
+        QCOMPARE(menu->actions().mid(at, 3), actions);
+        QVERIFY(menu->actions().size() > at + 4); // and the zoom's
+        menu->close();
+    }
+    f.pages()->setCurrentIndex(0);
+
+    // Ctrl+O and Ctrl+S from a control of any page: Open brings the file
+    // dialog, Save first asks for the note and the seed.
+    QCOMPARE(lessons.openAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(lessons.saveAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    struct Press {
+        const char *focus;
+        QKeySequence keys;
+        const char *modal;
+    };
+    for (const Press &press : {Press{"ScrollBar3", QKeySequence(Qt::CTRL | Qt::Key_O), "QFileDialog"},
+                               Press{"OKBtn", QKeySequence(Qt::CTRL | Qt::Key_O), "QFileDialog"},
+                               Press{"Edit4", QKeySequence(Qt::CTRL | Qt::Key_S), "QDialog"}}) {
+        QWidget *focus = f.get<QWidget>(press.focus);
+        f.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
+        focus->setFocus();
+        QString seen;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&seen] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                seen = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        closer.start(10);
+        QTest::keySequence(focus, press.keys);
+        QCOMPARE(seen, QString::fromLatin1(press.modal));
+    }
+}
+
+void TestLesson::saveFailureIsReported()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    const QString path = m_folder.filePath(QStringLiteral("no such folder/lesson.velmora"));
+    const std::optional<Lesson> lesson = f.dialog->lessons().current(QString(), false);
+    QVERIFY(lesson);
+    QVERIFY(!f.dialog->lessons().save(path, *lesson));
+    QMessageBox *box = f.dialog->lessons().messageBox();
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), QStringLiteral("LessonNotSaved"));
+    QVERIFY(box->text().startsWith(QStringLiteral("“%1” could not be saved: ").arg(path)));
+    QVERIFY(!QFile::exists(path));
+    box->close();
+}
+
+void TestLesson::unreadablePauseIsNotSaved()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    for (const char *pause : {"", "fast", "-1", "2147483648"}) {
+        f.pauseEdit()->setText(QString::fromLatin1(pause));
+        QVERIFY2(!f.dialog->lessons().current(QString(), false), pause);
+    }
+    f.pauseEdit()->setText(QStringLiteral("$C8")); // as a Run reads it
+    QCOMPARE(f.dialog->lessons().current(QString(), false)->Values[Lesson::PauseMs], 200);
+}
+
+QTEST_MAIN(TestLesson)
+#include "tst_lesson.moc"

@@ -21,9 +21,10 @@ set(binary "${root}/${BINDIR}/velmora")
 set(desktop "${root}/${DATADIR}/applications/${APP_ID}.desktop")
 set(icon "${root}/${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg")
 set(metainfo "${root}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml")
+set(mime "${root}/${DATADIR}/mime/packages/${APP_ID}.xml")
 
 set(failures "")
-foreach(path "${binary}" "${desktop}" "${icon}" "${metainfo}")
+foreach(path "${binary}" "${desktop}" "${icon}" "${metainfo}" "${mime}")
     if(NOT EXISTS "${path}")
         string(APPEND failures "  missing: ${path}\n")
     endif()
@@ -40,7 +41,8 @@ if(NOT not_executable EQUAL 0)
     message(FATAL_ERROR "${binary} is not executable")
 endif()
 
-# The desktop file starts the installed binary and names the installed icon.
+# The desktop file starts the installed binary with the lesson it is handed,
+# names the installed icon and takes the lessons' media type.
 file(STRINGS "${desktop}" exec_line REGEX "^Exec=")
 file(STRINGS "${desktop}" icon_line REGEX "^Icon=")
 # The entry and each of its actions start the installed program.
@@ -51,6 +53,24 @@ foreach(line IN LISTS exec_line)
 endforeach()
 if(NOT exec_line)
     string(APPEND failures "  desktop file: no Exec line\n")
+endif()
+# The entry itself is handed the lesson a file manager opens.
+set(entry_exec "")
+if(exec_line)
+    list(GET exec_line 0 entry_exec)
+endif()
+if(NOT entry_exec STREQUAL "Exec=velmora %f")
+    string(APPEND failures "  desktop file: expected Exec=velmora %f for the entry, found '${entry_exec}'\n")
+endif()
+file(STRINGS "${desktop}" mime_line REGEX "^MimeType=")
+string(REPLACE "\\;" ";" mime_line "${mime_line}") # file(STRINGS) escapes the list separator
+if(NOT mime_line STREQUAL "MimeType=application/x-velmora-lesson;")
+    string(APPEND failures "  desktop file: expected MimeType=application/x-velmora-lesson;, found '${mime_line}'\n")
+endif()
+file(READ "${mime}" mime_info)
+string(FIND "${mime_info}" "<mime-type type=\"application/x-velmora-lesson\">" at)
+if(at EQUAL -1)
+    string(APPEND failures "  the media type file does not define application/x-velmora-lesson\n")
 endif()
 if(NOT icon_line STREQUAL "Icon=${APP_ID}")
     string(APPEND failures "  desktop file: expected Icon=${APP_ID}, found '${icon_line}'\n")
@@ -64,6 +84,7 @@ foreach(needle
         "<id>${APP_ID}</id>"
         "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
         "<binary>velmora</binary>"
+        "<mediatype>application/x-velmora-lesson</mediatype>"
         "<content_rating type=\"oars-1.1\""
         "<release version=\"${PROJECT_VERSION}\"")
     string(FIND "${meta}" "${needle}" at)
@@ -73,7 +94,7 @@ foreach(needle
 endforeach()
 
 # The manual page, where help2man made one, is velmora(1), named after the
-# command, and lists both options.
+# command, and lists both options and the lesson file.
 if(MANPAGE)
     set(manpage "${root}/${MANDIR}/man1/velmora.1.gz")
     if(NOT EXISTS "${manpage}")
@@ -84,7 +105,7 @@ if(MANPAGE)
             string(APPEND failures "  manual page is not gzip data\n")
         endif()
         foreach(needle ".TH VELMORA \"1\"" ".SH NAME\nvelmora \\-" "\\-\\-help" "\\-\\-version"
-                       "WAYLAND_DISPLAY")
+                       "[\\fI\\,file\\/\\fR]" ".velmora" "WAYLAND_DISPLAY")
             string(FIND "${page}" "${needle}" at)
             if(at EQUAL -1)
                 string(APPEND failures "  manual page lacks: ${needle}\n")

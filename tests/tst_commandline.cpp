@@ -125,9 +125,12 @@ private slots:
     void noDisplay_data();
     void noDisplay();
     void noArgumentsStartsTheProgram();
+    void lessonFromTheCommandLine_data();
+    void lessonFromTheCommandLine();
 
 private:
     QTemporaryDir m_runtimeDir;
+    QTemporaryDir m_lessonDir;
     QString m_deadX11;
 };
 
@@ -139,6 +142,21 @@ void TestCommandLine::initTestCase()
     QVERIFY(LeaveDeadSocket(m_runtimeDir.filePath(QStringLiteral("wayland-dead"))));
     m_deadX11 = UnusedX11Display();
     QVERIFY(!m_deadX11.isEmpty());
+
+    // Lessons as a teacher hands them out, one of them refused.
+    QVERIFY(m_lessonDir.isValid());
+    const QByteArray lesson = "Velmora_1 lesson 1\nn = 7\nM = 3\nL = 4\nR_max = 0.9\nR_min = 0.5\nP(1) = 0.6\n"
+                              "P(Sw) = 0.1\npause_ms = 100\nseed = 99\n";
+    const QList<QPair<QString, QByteArray>> files{
+        {QStringLiteral("class.velmora"), lesson},
+        {QStringLiteral("-dash.velmora"), lesson},
+        {QStringLiteral("wrong.velmora"), QByteArray(lesson).replace("n = 7", "n = 12")},
+    };
+    for (const auto &[name, text] : files) {
+        QFile file(m_lessonDir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), text.size());
+    }
 }
 
 void TestCommandLine::answers_data()
@@ -148,7 +166,7 @@ void TestCommandLine::answers_data()
     QTest::addColumn<QString>("out"); // all of standard output
     QTest::addColumn<QString>("err"); // all of standard error
 
-    const QString help = QStringLiteral("Usage: velmora [options]\n"
+    const QString help = QStringLiteral("Usage: velmora [options] [file]\n"
                                         "Interactive demonstration of a single model neuron\n"
                                         "\n"
                                         "Options:\n"
@@ -157,7 +175,11 @@ void TestCommandLine::answers_data()
                                         "  --zoom <PERCENT>  Opens the window at PERCENT of its size: 100, 125, 150,\n"
                                         "                    175, 200, 250, 300, 400.\n"
                                         "  --full-screen     Opens the window filling the screen, at the largest zoom\n"
-                                        "                    that fits (F11 or Esc gives the window back).\n");
+                                        "                    that fits (F11 or Esc gives the window back).\n"
+                                        "\n"
+                                        "Arguments:\n"
+                                        "  file              A lesson to open (a .velmora file): the values of the\n"
+                                        "                    Data-in page, a seed and a note.\n");
     const QString version = QStringLiteral("Velmora_1 " VELMORA_VERSION "\n");
     auto refusal = [](const char *reason) {
         return QStringLiteral("velmora: %1\nTry 'velmora --help' for more information.\n").arg(QLatin1String(reason));
@@ -182,11 +204,11 @@ void TestCommandLine::answers_data()
                                          << refusal("Unknown options: a, b.");
     QTest::newRow("value for --help") << QStringList{"--help=all"} << 1 << QString()
                                       << refusal("Unexpected value after '--help'.");
-    QTest::newRow("a file") << QStringList{"data.txt"} << 1 << QString()
-                            << refusal("Unexpected argument 'data.txt'.");
+    QTest::newRow("two files") << QStringList{"a.velmora", "b.velmora"} << 1 << QString()
+                               << refusal("Unexpected argument 'b.velmora'.");
+    QTest::newRow("two files after end of options") << QStringList{"--", "a.velmora", "-h"} << 1 << QString()
+                                                    << refusal("Unexpected argument '-h'.");
     QTest::newRow("empty argument") << QStringList{""} << 1 << QString() << refusal("Unexpected argument ''.");
-    QTest::newRow("help with an operand") << QStringList{"--help", "x"} << 1 << QString()
-                                          << refusal("Unexpected argument 'x'.");
     QTest::newRow("zoom not a step") << QStringList{"--zoom", "110"} << 1 << QString()
                                      << refusal("Invalid zoom '110': choose one of 100, 125, 150, 175, 200, 250, 300, 400.");
     QTest::newRow("zoom not a number") << QStringList{"--zoom=big"} << 1 << QString()
@@ -194,9 +216,8 @@ void TestCommandLine::answers_data()
     QTest::newRow("zoom without a value") << QStringList{"--zoom"} << 1 << QString()
                                           << refusal("Missing value after '--zoom'.");
     QTest::newRow("help before a zoom") << QStringList{"--help", "--zoom", "200"} << 0 << help << QString();
-    QTest::newRow("end of options") << QStringList{"--"} << 1 << QString() << refusal("Unexpected argument '--'.");
-    QTest::newRow("operand after end of options") << QStringList{"--", "-h"} << 1 << QString()
-                                                  << refusal("Unexpected argument '--'.");
+    QTest::newRow("help with a file") << QStringList{"--help", "x.velmora"} << 0 << help << QString();
+    QTest::newRow("version with a file") << QStringList{"x.velmora", "-v"} << 0 << version << QString();
 }
 
 void TestCommandLine::answers()
@@ -300,6 +321,50 @@ void TestCommandLine::noArgumentsStartsTheProgram()
     QVERIFY(program.waitForFinished(ProcessTimeoutMs));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
     QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+void TestCommandLine::lessonFromTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("err"); // all of standard error
+
+    QTest::newRow("a lesson") << QStringList{"class.velmora"} << QString();
+    QTest::newRow("a lesson by its full path") << QStringList{m_lessonDir.filePath("class.velmora")} << QString();
+    QTest::newRow("a name like an option, after --") << QStringList{"--", "-dash.velmora"} << QString();
+    QTest::newRow("-- alone") << QStringList{"--"} << QString();
+    // The window comes up with the designed values and says why; so does
+    // standard error, for a start from a terminal.
+    QTest::newRow("a refused lesson")
+        << QStringList{"wrong.velmora"}
+        << QStringLiteral("velmora: wrong.velmora: Line 2: n is 12, outside its range of 2 to 11.\n");
+    QTest::newRow("no such file")
+        << QStringList{"missing.velmora"}
+        << QStringLiteral("velmora: missing.velmora: The file cannot be read: No such file or directory.\n");
+}
+
+void TestCommandLine::lessonFromTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, err);
+
+    // On the offscreen platform: the program starts and keeps running with
+    // the lesson or without it.
+    QProcess program;
+    program.setProcessEnvironment(WithoutDisplay(
+        {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", m_deadX11}, {"XDG_RUNTIME_DIR", m_runtimeDir.path()}}));
+    program.setWorkingDirectory(m_lessonDir.path());
+    program.start(QStringLiteral(VELMORA_BINARY), arguments);
+    QVERIFY(program.waitForStarted(ProcessTimeoutMs));
+    QVERIFY(!program.waitForFinished(StillRunningMs));
+    QCOMPARE(program.state(), QProcess::Running);
+    program.terminate();
+    QVERIFY(program.waitForFinished(ProcessTimeoutMs));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    // The offscreen platform's own remark on the message box, which a real
+    // display does not make, is not the program's.
+    QString written = QString::fromLocal8Bit(program.readAllStandardError());
+    written.remove(QStringLiteral("This plugin does not support propagateSizeHints()\n"));
+    QCOMPARE(written, err);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -10,7 +10,6 @@
 namespace {
 
 const QString UsagePlaceholder = QStringLiteral("<executable_name>");
-const QString EndOfOptions = QStringLiteral("--");
 
 CommandLineRequest Refusal(const QString &program, const QString &reason)
 {
@@ -52,16 +51,20 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments, const QString &
                                         QStringLiteral("Opens the window filling the screen, at the largest zoom "
                                                        "that fits (F11 or Esc gives the window back)."));
     parser.addOption(fullScreen);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A lesson to open (a .velmora file): the values of the Data-in "
+                                                "page, a seed and a note."),
+                                 QStringLiteral("[file]"));
 
     if (!parser.parse(arguments))
         return Refusal(program, parser.errorText());
-    // No file or other operand is taken, so not even the "--" that would end
-    // the options.
-    QStringList operands = parser.positionalArguments();
-    if (arguments.indexOf(EndOfOptions, 1) > 0)
-        operands.prepend(EndOfOptions);
-    if (!operands.isEmpty())
-        return Refusal(program, QStringLiteral("Unexpected argument '%1'.").arg(operands.first()));
+    // One lesson at most, named by a file name that is not empty; after "--"
+    // a name may start with "-".
+    const QStringList operands = parser.positionalArguments();
+    if (operands.size() > 1)
+        return Refusal(program, QStringLiteral("Unexpected argument '%1'.").arg(operands.at(1)));
+    if (!operands.isEmpty() && operands.first().isEmpty())
+        return Refusal(program, QStringLiteral("Unexpected argument ''."));
 
     if (parser.isSet(version))
         return {CommandLineRequest::Action::ShowVersion,
@@ -87,5 +90,7 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments, const QString &
         start.zoomPercent = percent;
     }
     start.fullScreen = parser.isSet(fullScreen);
+    if (!operands.isEmpty())
+        start.lessonPath = operands.first();
     return start;
 }

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// What the program's command line asks for: --help, --version, and for the
-// window --zoom PERCENT and --full-screen; anything else is refused. Reading it needs no display and
+// What the program's command line asks for: --help, --version, for the
+// window --zoom PERCENT and --full-screen, and one lesson file to open;
+// anything else is refused. Reading it needs no display and
 // no application object, so that the answers work on a text console.
 struct CommandLineRequest {
     enum class Action {
@@ -19,6 +20,8 @@ struct CommandLineRequest {
     // screen.
     int zoomPercent = 100;
     bool fullScreen = false;
+    // For Start: the lesson to open once the window is up, or empty.
+    QString lessonPath = QString();
 };
 
 // The name the program was started by, without its folder ("velmora").

@@ -62,7 +62,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", display.platforms);
     SendWindowPixelsInRequests();
 
-    QApplication application(argc, argv);
+    // Qt is handed no argument of the command line: it has been read, and
+    // a lesson's name after "--" is no option of Qt's.
+    int qtArgumentCount = 1;
+    QApplication application(qtArgumentCount, argv);
     display.connection.reset(); // Qt has its own now
     // Matches the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.velmora.Velmora"));
@@ -79,5 +82,12 @@ int main(int argc, char *argv[])
     else
         dialog.show();
     dialog.activateWindow();
+    // A lesson that cannot be opened is said in the window and here; the
+    // program goes on with the designed values.
+    if (!request.lessonPath.isEmpty()) {
+        const QString problem = dialog.openLesson(request.lessonPath);
+        if (!problem.isEmpty())
+            Write(stderr, QStringLiteral("%1: %2: %3\n").arg(ProgramName(arguments), request.lessonPath, problem));
+    }
     return application.exec();
 }

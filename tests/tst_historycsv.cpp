@@ -17,9 +17,13 @@
 #include <QLatin1Char>
 #include <QLatin1String>
 #include <QList>
+#include <QLocale>
 #include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +31,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <string>
@@ -38,7 +43,7 @@ const CsvProgram Program{QStringLiteral("Velmora_1"), QStringLiteral("1.0.0")};
 
 // A CSV text split as RFC 4180 has it: records end in CRLF; a quoted field
 // may hold commas, doubled quotes and line breaks.
-QList<QStringList> ParseCsv(const QByteArray &bytes, QString *problem)
+QList<QStringList> ParseCsv(const QByteArray &bytes, QString *problem, QChar separator = u',')
 {
     const QString text = QString::fromUtf8(bytes);
     QList<QStringList> records;
@@ -58,7 +63,7 @@ QList<QStringList> ParseCsv(const QByteArray &bytes, QString *problem)
             }
         } else if (c == u'"' && field.isEmpty()) {
             quoted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             record << field;
             field.clear();
         } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
@@ -113,10 +118,15 @@ class TestHistoryCsv : public QObject {
     Q_OBJECT
 
 private slots:
-    void headerRecords();
+    void firstRecordNamesTheColumns();
     void readBackEqualsRecordedFrames_data();
     void readBackEqualsRecordedFrames();
+    void thresholdShowsTheFloatCompared();
+    void spreadsheetFormat_data();
+    void spreadsheetFormat();
     void fieldsAreQuotedWhereNeeded();
+    void readByPythonWithItsDefaults();
+    void readByLibreOfficeCalc();
     void replacesAnExistingFile();
     void unwritablePlaces_data();
     void unwritablePlaces();
@@ -124,7 +134,19 @@ private slots:
     void fullFileSystem();
 };
 
-void TestHistoryCsv::headerRecords()
+// The column names, in the order of the fields, for n inputs.
+QStringList Header(int n)
+{
+    QStringList names{QStringLiteral("frame")};
+    for (int i = 1; i <= n; ++i)
+        names << QStringLiteral("input_%1").arg(i);
+    names << QStringList{"ones",  "fraction", "R_used", "b",     "N_after", "trained_after", "c",    "Z_after",
+                         "Swf",   "Sw",       "Ob_after", "seed", "replay",  "n",             "M",    "L",
+                         "R_min", "R_max",    "P_one",  "P_Sw",  "pause_ms", "program",      "version"};
+    return names;
+}
+
+void TestHistoryCsv::firstRecordNamesTheColumns()
 {
     FixedClock clock(45296789);
     Simulation simulation(clock);
@@ -138,24 +160,23 @@ void TestHistoryCsv::headerRecords()
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(WriteHistoryCsv(buffer, history, Program));
     const QList<QByteArray> lines = buffer.data().split('\n');
-    QCOMPARE(lines.value(0), QByteArray("program,Velmora_1,version,1.0.0\r"));
-    QCOMPARE(lines.value(1),
-             QByteArray("parameters,n,5,M,5,L,5,R_min,0.7,R_max,0.75,P(1),0.5,P(Sw),0.2,pause_ms,200\r"));
-    QCOMPARE(lines.value(2), QByteArray("seed,45296789,replay,0,dropped_frames,0\r"));
-    QCOMPARE(lines.value(3), QByteArray("frame,inputs,ones,fraction,R,b,N,trained,c,Z,Swf,Sw,Ob\r"));
+    QCOMPARE(QString::fromUtf8(lines.value(0)), Header(5).join(u',') + u'\r');
     const FrameRecord &r = history.Frames().At(0);
-    QString inputs;
+    QStringList inputs;
     for (int i = 1; i <= 5; ++i)
-        inputs += QString::number(r.input(i));
-    QCOMPARE(QString::fromUtf8(lines.value(4)), QStringLiteral("1,\"%1\",%2,%3,1,%4,%5,0,0,0,0,%6,0\r")
-                                                    .arg(inputs)
-                                                    .arg(r.Ones)
-                                                    .arg(r.Ones / 5.0)
-                                                    .arg(int(r.has(FrameRecord::B)))
-                                                    .arg(r.N)
-                                                    .arg(int(r.has(FrameRecord::Sw))));
-    QCOMPARE(lines.size(), 6); // the last CRLF ends the file
-    QCOMPARE(lines.value(5), QByteArray());
+        inputs << QString::number(r.input(i));
+    // The first frame: R is 1 while N is 0.
+    QCOMPARE(QString::fromUtf8(lines.value(1)),
+             QStringLiteral("1,%1,%2,%3,1,%4,%5,0,0,0,0,%6,0,%7,0,5,5,5,0.7,0.75,0.5,0.2,200,Velmora_1,1.0.0\r")
+                 .arg(inputs.join(u','))
+                 .arg(r.Ones)
+                 .arg(r.Ones / 5.0)
+                 .arg(int(r.has(FrameRecord::B)))
+                 .arg(r.N)
+                 .arg(int(r.has(FrameRecord::Sw)))
+                 .arg(history.Origin().Seed));
+    QCOMPARE(lines.size(), 3); // the last CRLF ends the file
+    QCOMPARE(lines.value(2), QByteArray());
 }
 
 void TestHistoryCsv::readBackEqualsRecordedFrames_data()
@@ -163,92 +184,203 @@ void TestHistoryCsv::readBackEqualsRecordedFrames_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("frames");
     QTest::addColumn<qint64>("capacity");
-    QTest::newRow("5 inputs, all kept") << 5 << 20000 << qint64(FrameHistory::DefaultCapacity);
-    QTest::newRow("11 inputs, oldest dropped") << 11 << 30000 << qint64(12345);
-    QTest::newRow("2 inputs") << 2 << 5000 << qint64(FrameHistory::DefaultCapacity);
+    QTest::addColumn<bool>("spreadsheet");
+    QTest::newRow("5 inputs, all kept") << 5 << 20000 << qint64(FrameHistory::DefaultCapacity) << false;
+    QTest::newRow("11 inputs, oldest dropped") << 11 << 30000 << qint64(12345) << false;
+    QTest::newRow("2 inputs") << 2 << 5000 << qint64(FrameHistory::DefaultCapacity) << false;
+    QTest::newRow("for a spreadsheet in the user's language") << 7 << 5000 << qint64(FrameHistory::DefaultCapacity)
+                                                              << true;
 }
 
+// Every record has the header's fields, and every field reads back as what
+// was recorded: the parameters and R bit for bit as 32-bit floats.
 void TestHistoryCsv::readBackEqualsRecordedFrames()
 {
     QFETCH(int, n);
     QFETCH(int, frames);
     QFETCH(qint64, capacity);
+    QFETCH(bool, spreadsheet);
     const RecordedRun run(n, frames, capacity);
     const FrameHistory &kept = run.history.Frames();
+    const CsvFormat format = spreadsheet ? CsvFormat::ForSpreadsheet(QLocale()) : CsvFormat::ForPrograms();
+    const QString decimal = QString::fromUtf8(format.DecimalSeparator);
+    QCOMPARE(decimal, spreadsheet ? QLocale().decimalPoint() : QStringLiteral("."));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("run.csv"));
     QString error;
-    QVERIFY2(SaveHistoryCsv(path, run.history, Program, &error), qPrintable(error));
+    QVERIFY2(SaveHistoryCsv(path, run.history, Program, &error, format), qPrintable(error));
     QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("run.csv")});
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QString problem;
-    const QList<QStringList> records = ParseCsv(file.readAll(), &problem);
+    const QList<QStringList> records =
+        ParseCsv(file.readAll(), &problem, QLatin1Char(spreadsheet ? ';' : ','));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QCOMPARE(records.size(), 4 + kept.Count());
+    QCOMPARE(records.size(), 1 + kept.Count());
+    const QStringList header = records[0];
+    QCOMPARE(header, Header(n));
+    const auto column = [&header](const char *name) { return header.indexOf(QLatin1String(name)); };
+    const auto real = [&decimal](QString text) { return text.replace(decimal, QStringLiteral(".")); };
 
-    // The parameter set and the seed read back as they were.
-    const QStringList parameters = records[1];
-    QCOMPARE(parameters.value(0), QStringLiteral("parameters"));
-    QCOMPARE(parameters.value(2).toInt(), n);
-    float rMin = 0, rMax = 0, probOne = 0, probSw = 0;
-    QVERIFY(ReadFloat(parameters.value(8), &rMin) && ReadFloat(parameters.value(10), &rMax));
-    QVERIFY(ReadFloat(parameters.value(12), &probOne) && ReadFloat(parameters.value(14), &probSw));
     const SimulationParameters &p = run.history.Origin().Parameters;
-    QCOMPARE(std::bit_cast<uint32_t>(rMin), std::bit_cast<uint32_t>(p.RMin));
-    QCOMPARE(std::bit_cast<uint32_t>(rMax), std::bit_cast<uint32_t>(p.RMax));
-    QCOMPARE(std::bit_cast<uint32_t>(probOne), std::bit_cast<uint32_t>(p.ProbOne));
-    QCOMPARE(std::bit_cast<uint32_t>(probSw), std::bit_cast<uint32_t>(p.ProbSw));
-    QCOMPARE(records[2].value(1).toUInt(), run.history.Origin().Seed);
-    QCOMPARE(records[2].value(5).toLongLong(), kept.Dropped());
-    QCOMPARE(kept.Dropped(), qMax<qint64>(0, frames - capacity));
-
     for (int64_t i = 0; i < kept.Count(); ++i) {
-        const QStringList &row = records[int(4 + i)];
+        const QStringList &row = records[int(1 + i)];
         const FrameRecord &r = kept.At(i);
         const auto where = [i](const char *what) {
             return qPrintable(QStringLiteral("frame index %1: %2").arg(i).arg(QLatin1String(what)));
         };
-        QVERIFY2(row.size() == 13, where("13 fields"));
-        QVERIFY2(row[0].toLongLong() == kept.FirstFrame() + i, where("frame number"));
-        QVERIFY2(row[1].size() == n, where("one digit per input"));
+        QVERIFY2(row.size() == header.size(), where("as many fields as the header"));
+        QVERIFY2(row[column("frame")].toLongLong() == kept.FirstFrame() + i, where("frame number"));
         int ones = 0;
         for (int k = 1; k <= n; ++k) {
-            QVERIFY2(row[1][k - 1] == QLatin1Char(r.input(k) ? '1' : '0'), where("inputs"));
+            const QString bit = row[header.indexOf(QStringLiteral("input_%1").arg(k))];
+            QVERIFY2(bit == QLatin1String(r.input(k) ? "1" : "0"), where("one 0/1 field per input"));
             ones += r.input(k);
         }
-        QVERIFY2(row[2].toInt() == ones && ones == r.Ones, where("ones"));
-        QVERIFY2(row[3].toDouble() == double(ones) / n, where("fraction"));
+        QVERIFY2(row[column("ones")].toInt() == ones && ones == r.Ones, where("ones"));
+        QVERIFY2(real(row[column("fraction")]).toDouble() == double(ones) / n, where("fraction"));
+        const QString rText = real(row[column("R_used")]);
         float threshold = -1.0f;
-        QVERIFY2(ReadFloat(row[4], &threshold), where("R reads as a float"));
+        QVERIFY2(ReadFloat(rText, &threshold), where("R reads as a float"));
         QVERIFY2(std::bit_cast<uint32_t>(threshold) == std::bit_cast<uint32_t>(r.R), where("R bit for bit"));
-        QVERIFY2(row[5].toInt() == r.has(FrameRecord::B), where("b"));
-        QVERIFY2(row[6].toInt() == r.N, where("N"));
-        QVERIFY2(row[7].toInt() == r.has(FrameRecord::Trained), where("trained"));
-        QVERIFY2(row[8].toInt() == r.has(FrameRecord::C), where("c"));
-        QVERIFY2(row[9].toInt() == r.Z, where("Z"));
-        QVERIFY2(row[10].toInt() == r.has(FrameRecord::Swf), where("Swf"));
-        QVERIFY2(row[11].toInt() == r.has(FrameRecord::Sw), where("Sw"));
-        QVERIFY2(row[12].toInt() == r.has(FrameRecord::Ob), where("Ob"));
+        QVERIFY2(rText == QString::number(double(r.R), 'g', 9), where("R with 9 significant digits"));
+        QVERIFY2(row[column("b")].toInt() == r.has(FrameRecord::B), where("b"));
+        QVERIFY2(row[column("N_after")].toInt() == r.N, where("N"));
+        QVERIFY2(row[column("trained_after")].toInt() == r.has(FrameRecord::Trained), where("trained"));
+        QVERIFY2(row[column("c")].toInt() == r.has(FrameRecord::C), where("c"));
+        QVERIFY2(row[column("Z_after")].toInt() == r.Z, where("Z"));
+        QVERIFY2(row[column("Swf")].toInt() == r.has(FrameRecord::Swf), where("Swf"));
+        QVERIFY2(row[column("Sw")].toInt() == r.has(FrameRecord::Sw), where("Sw"));
+        QVERIFY2(row[column("Ob_after")].toInt() == r.has(FrameRecord::Ob), where("Ob"));
+        if (i > 0 && i + 1 < kept.Count())
+            continue;
+        // The run's fields, the same in every record.
+        QCOMPARE(row[column("seed")].toUInt(), run.history.Origin().Seed);
+        QCOMPARE(row[column("replay")], QStringLiteral("0"));
+        QCOMPARE(row[column("n")].toInt(), n);
+        QCOMPARE(row[column("M")].toInt(), p.M);
+        QCOMPARE(row[column("L")].toInt(), p.L);
+        QCOMPARE(row[column("pause_ms")].toInt(), p.PauseMs);
+        for (const auto &[name, value] : {std::pair{"R_min", p.RMin}, std::pair{"R_max", p.RMax},
+                                          std::pair{"P_one", p.ProbOne}, std::pair{"P_Sw", p.ProbSw}}) {
+            float read = -1.0f;
+            QVERIFY2(ReadFloat(real(row[column(name)]), &read), name);
+            QCOMPARE(std::bit_cast<uint32_t>(read), std::bit_cast<uint32_t>(value));
+        }
+        QCOMPARE(row[column("program")], Program.Name);
+        QCOMPARE(row[column("version")], Program.Version);
     }
+    QCOMPARE(kept.Dropped(), qMax<qint64>(0, frames - capacity));
     // R took many values worth reading back exactly.
     QVERIFY(kept.At(kept.Count() - 1).R < kept.At(0).R || kept.Dropped() > 0);
+    // No "." in a number written for a spreadsheet whose language has another separator.
+    if (spreadsheet && decimal != QLatin1String("."))
+        QVERIFY(!records[1].mid(0, column("version")).join(QString()).contains(u'.'));
+}
+
+// With R_min = R_max = 0.80 the unit compares with the float nearest 0.8,
+// 0.800000011920928955078125: the file shows it, beside a fraction of 0.8
+// that does not reach it.
+void TestHistoryCsv::thresholdShowsTheFloatCompared()
+{
+    FixedClock clock(777);
+    Simulation simulation(clock);
+    simulation.Parameters = designedParameters();
+    simulation.Parameters.RMin = 0.80f;
+    simulation.Parameters.RMax = 0.80f;
+    simulation.Parameters.ProbOne = 0.8f;
+    simulation.NewNeuron();
+    RunHistory history;
+    for (int i = 0; i < 2000; ++i) {
+        simulation.NextFrame();
+        history.Record(simulation);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(WriteHistoryCsv(buffer, history, Program));
+    QString problem;
+    const QList<QStringList> records = ParseCsv(buffer.data(), &problem);
+    QVERIFY(problem.isEmpty());
+    const int fraction = records[0].indexOf(QStringLiteral("fraction"));
+    const int r = records[0].indexOf(QStringLiteral("R_used"));
+    const int b = records[0].indexOf(QStringLiteral("b"));
+    int seen = 0;
+    for (const QStringList &row : records.mid(1)) {
+        if (row[fraction] == QLatin1String("0.8") && row[r] != QLatin1String("1")) {
+            QCOMPARE(row[r], QStringLiteral("0.800000012"));
+            QCOMPARE(row[b], QStringLiteral("0"));
+            ++seen;
+        }
+    }
+    QVERIFY(seen > 100);
+}
+
+void TestHistoryCsv::spreadsheetFormat_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("decimal");
+    QTest::newRow("de_DE") << "de_DE" << ",";
+    QTest::newRow("C") << "C" << ".";
+    QTest::newRow("ps_AF") << "ps_AF" << "٫";
+}
+
+// For a spreadsheet: ";" between the fields and the language's decimal
+// separator in every real, nothing else changed.
+void TestHistoryCsv::spreadsheetFormat()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, decimal);
+    const CsvFormat format = CsvFormat::ForSpreadsheet(QLocale(locale));
+    QCOMPARE(format.FieldSeparator, ';');
+    QCOMPARE(QString::fromUtf8(format.DecimalSeparator), decimal);
+    // A decimal comma comes in quotes, which keep the number whole where
+    // commas separate fields too.
+    QCOMPARE(format.QuoteReals, decimal == QLatin1String(","));
+    const RecordedRun run(5, 200, FrameHistory::DefaultCapacity);
+    QBuffer forPrograms, forSpreadsheet;
+    forPrograms.open(QIODevice::WriteOnly);
+    forSpreadsheet.open(QIODevice::WriteOnly);
+    QVERIFY(WriteHistoryCsv(forPrograms, run.history, Program));
+    QVERIFY(WriteHistoryCsv(forSpreadsheet, run.history, Program, format));
+    QString problem;
+    const QList<QStringList> plain = ParseCsv(forPrograms.data(), &problem);
+    const QList<QStringList> local = ParseCsv(forSpreadsheet.data(), &problem, u';');
+    QVERIFY(problem.isEmpty());
+    QCOMPARE(local.size(), plain.size());
+    const int version = plain[0].indexOf(QStringLiteral("version"));
+    if (format.QuoteReals)
+        QVERIFY(forSpreadsheet.data().contains(";\"0,"));
+    for (int i = 0; i < plain.size(); ++i) {
+        QCOMPARE(local[i].size(), plain[i].size());
+        for (int k = 0; k < plain[i].size(); ++k) {
+            if (k == version)
+                QCOMPARE(local[i][k], plain[i][k]);
+            else
+                QCOMPARE(local[i][k], QString(plain[i][k]).replace(u'.', decimal));
+        }
+    }
 }
 
 void TestHistoryCsv::fieldsAreQuotedWhereNeeded()
 {
     const RecordedRun run(5, 3, FrameHistory::DefaultCapacity);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(WriteHistoryCsv(buffer, run.history, {QStringLiteral("Velmora \"1\", Ä"), QStringLiteral("2,0")}));
-    QVERIFY(buffer.data().startsWith(QStringLiteral("program,\"Velmora \"\"1\"\", Ä\",version,\"2,0\"\r\n").toUtf8()));
-    QString problem;
-    const QList<QStringList> records = ParseCsv(buffer.data(), &problem);
-    QVERIFY(problem.isEmpty());
-    QCOMPARE(records[0], QStringList({"program", "Velmora \"1\", Ä", "version", "2,0"}));
+    for (const char separator : {',', ';'}) {
+        CsvFormat format;
+        format.FieldSeparator = separator;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(WriteHistoryCsv(buffer, run.history, {QStringLiteral("Velmora \"1\", Ä; x"), QStringLiteral("2,0")},
+                                format));
+        QVERIFY(buffer.data().contains(QStringLiteral("\"Velmora \"\"1\"\", Ä; x\"").toUtf8()));
+        QString problem;
+        const QList<QStringList> records = ParseCsv(buffer.data(), &problem, QLatin1Char(separator));
+        QVERIFY(problem.isEmpty());
+        QCOMPARE(records[1].mid(records[1].size() - 2), QStringList({"Velmora \"1\", Ä; x", "2,0"}));
+        QCOMPARE(records[1].size(), records[0].size());
+    }
 }
 
 void TestHistoryCsv::replacesAnExistingFile()
@@ -265,7 +397,7 @@ void TestHistoryCsv::replacesAnExistingFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
-    QVERIFY(written.startsWith("program,"));
+    QVERIFY(written.startsWith("frame,"));
     QVERIFY(!written.contains('#'));
     QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("run.csv")});
 }
@@ -319,6 +451,114 @@ void TestHistoryCsv::failingDevice()
     readOnly.open(QIODevice::ReadOnly);
     QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
     QVERIFY(!WriteHistoryCsv(readOnly, run.history, Program));
+}
+
+// csv.DictReader and pandas.read_csv with their defaults read every frame:
+// the inputs with their zeros, R bit for bit (tests/read-csv-with-python).
+void TestHistoryCsv::readByPythonWithItsDefaults()
+{
+    RecordedRun run(6, 3000, FrameHistory::DefaultCapacity);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("run.csv"));
+    const QString expected = dir.filePath(QStringLiteral("expected.txt"));
+    QString error;
+    QVERIFY2(SaveHistoryCsv(csv, run.history, Program, &error), qPrintable(error));
+    QFile list(expected);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    const FrameHistory &frames = run.history.Frames();
+    bool leadingZero = false;
+    for (int64_t i = 0; i < frames.Count(); ++i) {
+        const FrameRecord &r = frames.At(i);
+        QByteArray inputs;
+        for (int k = 1; k <= 6; ++k)
+            inputs += r.input(k) ? '1' : '0';
+        leadingZero = leadingZero || inputs.startsWith('0');
+        list.write(QByteArray::number(frames.FirstFrame() + i) + ' ' + inputs + ' ' +
+                   QByteArray::number(std::bit_cast<uint32_t>(r.R), 16) + '\n');
+    }
+    list.close();
+    QVERIFY(leadingZero);
+
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral(VELMORA_TESTS_DIR "/read-csv-with-python"), {csv, expected});
+    QVERIFY(python.waitForFinished(120000));
+    const QString said = QString::fromUtf8(python.readAll()).trimmed();
+    if (python.exitCode() == 77)
+        QSKIP(qPrintable(said));
+    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0, qPrintable(said));
+    qInfo("%s", qPrintable(said));
+}
+
+// The file for a spreadsheet, opened by LibreOffice Calc in the user's
+// language (tst_historycsv@office runs this under de_DE where soffice is
+// installed) with the options its Text Import dialog has in a fresh profile:
+// fields split at commas, semicolons and tabs, quoted fields not taken as
+// text, the language's own number format. Every number arrives as a number.
+void TestHistoryCsv::readByLibreOfficeCalc()
+{
+    const QString soffice = qEnvironmentVariable("VELMORA_SOFFICE");
+    if (soffice.isEmpty())
+        QSKIP("needs LibreOffice: tst_historycsv@office runs this where soffice is installed");
+    const RecordedRun run(5, 300, FrameHistory::DefaultCapacity);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("run.csv"));
+    QString error;
+    QVERIFY2(SaveHistoryCsv(csv, run.history, Program, &error, CsvFormat::ForSpreadsheet(QLocale())), qPrintable(error));
+
+    QProcess office;
+    office.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    office.setProcessEnvironment(environment);
+    office.start(soffice, {QStringLiteral("--headless"),
+                           QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--infilter=CSV:44/59/9,34,76,1,,0,false,false"),
+                           QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"), dir.path(),
+                           csv});
+    QVERIFY(office.waitForFinished(180000));
+    const QString said = QString::fromLocal8Bit(office.readAll());
+    QFile sheet(dir.filePath(QStringLiteral("run.fods")));
+    QVERIFY2(sheet.open(QIODevice::ReadOnly), qPrintable(said));
+
+    // Each row's cells: their value type, value and text.
+    struct Cell {
+        QString type, value, text;
+    };
+    QList<QList<Cell>> rows;
+    QXmlStreamReader xml(&sheet);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.qualifiedName() == QLatin1String("table:table-row")) {
+            rows.append(QList<Cell>());
+        } else if (xml.qualifiedName() == QLatin1String("table:table-cell") && !rows.isEmpty()) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const Cell cell{a.value(QStringLiteral("office:value-type")).toString(),
+                            a.value(QStringLiteral("office:value")).toString(),
+                            xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed()};
+            const int repeated = std::max(1, a.value(QStringLiteral("table:number-columns-repeated")).toInt());
+            for (int i = 0; i < repeated && i < 100; ++i)
+                rows.last().append(cell);
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    const QStringList header = Header(5);
+    QCOMPARE(rows.size(), 1 + 300);
+    for (int k = 0; k < header.size(); ++k)
+        QCOMPARE(rows[0].value(k).text, header[k]);
+    const FrameHistory &frames = run.history.Frames();
+    for (int i = 1; i < rows.size(); ++i) {
+        for (int k = 0; k < header.size(); ++k) {
+            const bool text = header[k] == QLatin1String("program") || header[k] == QLatin1String("version");
+            const Cell &cell = rows[i].value(k);
+            QVERIFY2(cell.type == QLatin1String(text ? "string" : "float"),
+                     qPrintable(QStringLiteral("row %1, %2: %3 “%4”").arg(i).arg(header[k], cell.type, cell.text)));
+        }
+        const float r = rows[i][header.indexOf(QStringLiteral("R_used"))].value.toFloat();
+        QCOMPARE(std::bit_cast<uint32_t>(r), std::bit_cast<uint32_t>(frames.At(i - 1).R));
+    }
 }
 
 // A save onto a full disk keeps the file it would replace and says why.

@@ -347,9 +347,10 @@ void TestHistoryPage::saveWritesTheRun()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    QCOMPARE(lines.value(0), QByteArray("program,Velmora_1,version,1.0.0\r"));
-    QCOMPARE(lines.size(), 4 + 10 + 1);
-    QVERIFY(lines.value(13).startsWith("10,\""));
+    QVERIFY(lines.value(0).startsWith("frame,input_1,input_2,"));
+    QCOMPARE(lines.size(), 1 + 10 + 1);
+    QVERIFY(lines.value(10).startsWith("10,"));
+    QVERIFY(lines.value(10).endsWith(",Velmora_1,1.0.0\r"));
 }
 
 void TestHistoryPage::saveFailureIsReported()

@@ -190,7 +190,7 @@ void TestSaves::replaceIsAsked()
     Answer(question, "SaveQuestionYes");
     QVERIFY(finished.wait());
     QVERIFY(Outcome(finished).saved());
-    QVERIFY(ReadAll(path).startsWith("program,"));
+    QVERIFY(ReadAll(path).startsWith("frame,"));
     QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("run.csv")});
     QVERIFY(f.page.findChild<QPushButton *>(QStringLiteral("SaveBtn"))->isEnabled());
 }
@@ -246,7 +246,7 @@ void TestSaves::linkInAStickyFolderIsAskedAbout()
         Answer(question, "SaveQuestionYes");
         QVERIFY(finished.wait());
         QVERIFY2(Outcome(finished).saved(), qPrintable(Outcome(finished).message()));
-        QVERIFY(ReadAll(destination).startsWith("program,"));
+        QVERIFY(ReadAll(destination).startsWith("frame,"));
         QCOMPARE(FilesIn(elsewhere), QStringList{QFileInfo(destination).fileName()});
     }
     QVERIFY(QFileInfo(link).isSymLink());
@@ -524,7 +524,7 @@ void TestSaves::programWindowAsksBeforeClosingDuringASave()
     QCOMPARE(question->objectName(), QStringLiteral("CloseDuringSave"));
     Answer(question, "FinishThenClose");
     QTRY_VERIFY(!f.dialog->isVisible());
-    QVERIFY(ReadAll(path).startsWith("program,"));
+    QVERIFY(ReadAll(path).startsWith("frame,"));
 }
 
 QTEST_MAIN(TestSaves)

@@ -9,7 +9,9 @@
 #include "simulation/SimulationParameters.h"
 
 #include <QIODevice>
+#include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -24,20 +26,46 @@ namespace {
 constexpr const char *LineEnd = "\r\n";
 // Written in pieces of about this size.
 constexpr std::size_t FlushBytes = 1 << 16;
+// Enough significant digits to tell every 32-bit float from its neighbours.
+constexpr int FloatDigits = 9;
+// Frames between two looks at the cancel flag and two progress reports.
+constexpr int64_t FramesPerReport = 4096;
 
 // Takes each piece of the text; false when it could not be written.
 using CsvOutput = std::function<bool(const char *data, std::size_t size)>;
 
 class CsvWriter {
 public:
-    explicit CsvWriter(CsvOutput output) : m_output(std::move(output)) { m_buffer.reserve(FlushBytes + 256); }
+    CsvWriter(CsvOutput output, const CsvFormat &format) : m_output(std::move(output)), m_format(format)
+    {
+        m_buffer.reserve(FlushBytes + 1024);
+    }
 
-    void word(std::string_view text)
+    // A field as RFC 4180 has it: quoted, with quotes doubled, when it holds
+    // the field separator, a quote or a line break.
+    std::string escaped(const QString &text) const
+    {
+        const QByteArray utf8 = text.toUtf8();
+        std::string plain(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        const char special[] = {m_format.FieldSeparator, '"', '\r', '\n', '\0'};
+        if (plain.find_first_of(special) == std::string::npos)
+            return plain;
+        std::string quoted = "\"";
+        for (char c : plain) {
+            if (c == '"')
+                quoted += '"';
+            quoted += c;
+        }
+        quoted += '"';
+        return quoted;
+    }
+
+    void raw(std::string_view text)
     {
         separate();
         m_buffer.append(text);
     }
-    void text(const QString &text) { word(escaped(text)); }
+    void text(const QString &text) { raw(escaped(text)); }
     void number(int64_t value)
     {
         separate();
@@ -45,14 +73,27 @@ public:
         const auto result = std::to_chars(digits, digits + sizeof digits, value);
         m_buffer.append(digits, result.ptr);
     }
-    template <typename Real>
-    void real(Real value)
+    void bit(bool value)
     {
         separate();
+        m_buffer.push_back(value ? '1' : '0');
+    }
+    // The fewest digits that read back as the same value of this type.
+    template <typename Real>
+    void shortest(Real value)
+    {
         char digits[64];
-        // Shortest text that reads back as the same value of this type.
         const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        m_buffer.append(digits, result.ptr);
+        real(digits, result.ptr);
+    }
+    // A 32-bit float with FloatDigits significant digits: its decimal value
+    // as far as it tells the float from its neighbours.
+    void floatDigits(float value)
+    {
+        char digits[64];
+        const auto result =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, FloatDigits);
+        real(digits, result.ptr);
     }
     void endRecord()
     {
@@ -72,118 +113,117 @@ public:
         return m_ok;
     }
     bool ok() const { return m_ok; }
-    std::string &raw() { return m_buffer; }
+
+private:
     void separate()
     {
         if (!m_first)
-            m_buffer.push_back(',');
+            m_buffer.push_back(m_format.FieldSeparator);
         m_first = false;
     }
-
-private:
-    // A field as RFC 4180 has it: quoted, with quotes doubled, when it holds
-    // a comma, a quote or a line break.
-    static std::string escaped(const QString &text)
+    // A number's text with the format's decimal separator, quoted where the
+    // format asks for it.
+    void real(const char *begin, const char *end)
     {
-        const QByteArray utf8 = text.toUtf8();
-        std::string plain(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-        if (plain.find_first_of(",\"\r\n") == std::string::npos)
-            return plain;
-        std::string quoted = "\"";
-        for (char c : plain) {
-            if (c == '"')
-                quoted += '"';
-            quoted += c;
+        separate();
+        if (m_format.DecimalSeparator == ".") {
+            m_buffer.append(begin, end);
+            return;
         }
-        quoted += '"';
-        return quoted;
+        const bool quoted = m_format.QuoteReals && std::find(begin, end, '.') != end;
+        if (quoted)
+            m_buffer.push_back('"');
+        for (const char *c = begin; c != end; ++c) {
+            if (*c == '.')
+                m_buffer.append(m_format.DecimalSeparator.constData(),
+                                static_cast<std::size_t>(m_format.DecimalSeparator.size()));
+            else
+                m_buffer.push_back(*c);
+        }
+        if (quoted)
+            m_buffer.push_back('"');
     }
 
     CsvOutput m_output;
+    const CsvFormat &m_format;
     std::string m_buffer;
     bool m_first = true;
     bool m_ok = true;
 };
 
-void WriteHeader(CsvWriter &csv, const RunSnapshot &history, const CsvProgram &program)
+void WriteHeader(CsvWriter &csv, int32_t n)
 {
-    csv.word("program");
-    csv.text(program.Name);
-    csv.word("version");
-    csv.text(program.Version);
-    csv.endRecord();
-
-    const SimulationParameters &p = history.Origin.Parameters;
-    csv.word("parameters");
-    csv.word("n");
-    csv.number(int64_t{p.InputCount});
-    csv.word("M");
-    csv.number(int64_t{p.M});
-    csv.word("L");
-    csv.number(int64_t{p.L});
-    csv.word("R_min");
-    csv.real(p.RMin);
-    csv.word("R_max");
-    csv.real(p.RMax);
-    csv.word("P(1)");
-    csv.real(p.ProbOne);
-    csv.word("P(Sw)");
-    csv.real(p.ProbSw);
-    csv.word("pause_ms");
-    csv.number(int64_t{p.PauseMs});
-    csv.endRecord();
-
-    csv.word("seed");
-    if (history.Origin.SeedKnown)
-        csv.number(int64_t{history.Origin.Seed});
-    else
-        csv.word("");
-    csv.word("replay");
-    csv.number(int64_t{history.Origin.Replay ? 1 : 0});
-    csv.word("dropped_frames");
-    csv.number(history.Frames.Dropped());
-    csv.endRecord();
-
-    for (const char *name :
-         {"frame", "inputs", "ones", "fraction", "R", "b", "N", "trained", "c", "Z", "Swf", "Sw", "Ob"})
-        csv.word(name);
+    csv.raw("frame");
+    for (int32_t i = 1; i <= n; ++i)
+        csv.raw("input_" + std::to_string(i));
+    for (const char *name : {"ones", "fraction", "R_used", "b", "N_after", "trained_after", "c", "Z_after", "Swf", "Sw",
+                             "Ob_after", "seed", "replay", "n", "M", "L", "R_min", "R_max", "P_one", "P_Sw", "pause_ms",
+                             "program", "version"})
+        csv.raw(name);
     csv.endRecord();
 }
 
-void WriteFrame(CsvWriter &csv, int64_t number, const FrameRecord &record, int32_t n)
+// The fields that every record of the run ends with: its seed, parameters
+// and program, written once.
+std::string RunFields(const RunSnapshot &run, const CsvProgram &program, const CsvFormat &format)
+{
+    std::string fields;
+    CsvWriter csv(
+        [&fields](const char *data, std::size_t size) {
+            fields.append(data, size);
+            return true;
+        },
+        format);
+    const RunOrigin &origin = run.Origin;
+    const SimulationParameters &p = origin.Parameters;
+    if (origin.SeedKnown)
+        csv.number(int64_t{origin.Seed});
+    else
+        csv.raw("");
+    csv.bit(origin.Replay);
+    csv.number(int64_t{p.InputCount});
+    csv.number(int64_t{p.M});
+    csv.number(int64_t{p.L});
+    csv.shortest(p.RMin);
+    csv.shortest(p.RMax);
+    csv.shortest(p.ProbOne);
+    csv.shortest(p.ProbSw);
+    csv.number(int64_t{p.PauseMs});
+    csv.text(program.Name);
+    csv.text(program.Version);
+    csv.flush();
+    return fields;
+}
+
+void WriteFrame(CsvWriter &csv, int64_t number, const FrameRecord &record, int32_t n, const std::string &runFields)
 {
     csv.number(number);
-    csv.separate();
-    std::string &out = csv.raw();
-    out.push_back('"');
     for (int32_t i = 1; i <= n; ++i)
-        out.push_back(record.input(i) ? '1' : '0');
-    out.push_back('"');
+        csv.bit(record.input(i) != 0);
     csv.number(int64_t{record.Ones});
-    csv.real(static_cast<double>(record.Ones) / static_cast<double>(n));
-    csv.real(record.R);
-    csv.number(int64_t{record.has(FrameRecord::B)});
+    csv.shortest(static_cast<double>(record.Ones) / static_cast<double>(n));
+    csv.floatDigits(record.R);
+    csv.bit(record.has(FrameRecord::B));
     csv.number(int64_t{record.N});
-    csv.number(int64_t{record.has(FrameRecord::Trained)});
-    csv.number(int64_t{record.has(FrameRecord::C)});
+    csv.bit(record.has(FrameRecord::Trained));
+    csv.bit(record.has(FrameRecord::C));
     csv.number(int64_t{record.Z});
-    csv.number(int64_t{record.has(FrameRecord::Swf)});
-    csv.number(int64_t{record.has(FrameRecord::Sw)});
-    csv.number(int64_t{record.has(FrameRecord::Ob)});
+    csv.bit(record.has(FrameRecord::Swf));
+    csv.bit(record.has(FrameRecord::Sw));
+    csv.bit(record.has(FrameRecord::Ob));
+    csv.raw(runFields);
     csv.endRecord();
 }
 
-// Frames between two looks at the cancel flag and two progress reports.
-constexpr int64_t FramesPerReport = 4096;
-
-bool WriteAll(CsvWriter &csv, const RunSnapshot &history, const CsvProgram &program,
+bool WriteAll(CsvWriter &csv, const RunSnapshot &run, const CsvProgram &program, const CsvFormat &format,
               std::atomic<double> *progress, const FileSink *sink)
 {
-    WriteHeader(csv, history, program);
-    const FrameSnapshot &frames = history.Frames;
-    const int32_t n = history.Origin.Parameters.InputCount;
+    const int32_t n = run.Origin.Parameters.InputCount;
+    const std::string runFields = RunFields(run, program, format);
+    WriteHeader(csv, n);
+    const FrameSnapshot &frames = run.Frames;
     for (int64_t i = 0; i < frames.Count(); ++i) {
-        WriteFrame(csv, frames.FirstFrame() + i, frames.At(i), n);
+        WriteFrame(csv, frames.FirstFrame() + i, frames.At(i), n, runFields);
         if (!csv.ok())
             return false;
         if ((i + 1) % FramesPerReport == 0) {
@@ -203,23 +243,38 @@ bool WriteAll(CsvWriter &csv, const RunSnapshot &history, const CsvProgram &prog
 
 } // namespace
 
-bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProgram &program)
+CsvFormat CsvFormat::ForSpreadsheet(const QLocale &locale)
 {
-    CsvWriter csv([&device](const char *data, std::size_t size) {
-        const auto length = static_cast<qint64>(size);
-        return device.write(data, length) == length;
-    });
-    return WriteAll(csv, history.Snapshot(), program, nullptr, nullptr);
+    CsvFormat format;
+    format.FieldSeparator = ';';
+    format.DecimalSeparator = locale.decimalPoint().toUtf8();
+    if (format.DecimalSeparator.isEmpty() || format.DecimalSeparator == ";")
+        format.DecimalSeparator = ".";
+    format.QuoteReals = format.DecimalSeparator.contains(',');
+    return format;
 }
 
-bool WriteHistoryCsv(FileSink &sink, const RunSnapshot &run, const CsvProgram &program,
-                     std::atomic<double> *progress)
+bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProgram &program,
+                     const CsvFormat &format)
 {
-    CsvWriter csv([&sink](const char *data, std::size_t size) { return sink.write(data, size); });
-    return WriteAll(csv, run, program, progress, &sink);
+    CsvWriter csv(
+        [&device](const char *data, std::size_t size) {
+            const auto length = static_cast<qint64>(size);
+            return device.write(data, length) == length;
+        },
+        format);
+    return WriteAll(csv, history.Snapshot(), program, format, nullptr, nullptr);
 }
 
-bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvProgram &program, QString *error)
+bool WriteHistoryCsv(FileSink &sink, const RunSnapshot &run, const CsvProgram &program, std::atomic<double> *progress,
+                     const CsvFormat &format)
+{
+    CsvWriter csv([&sink](const char *data, std::size_t size) { return sink.write(data, size); }, format);
+    return WriteAll(csv, run, program, format, progress, &sink);
+}
+
+bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvProgram &program, QString *error,
+                    const CsvFormat &format)
 {
     const SaveTarget target = SaveTarget::Inspect(path);
     SaveOutcome outcome;
@@ -227,7 +282,8 @@ bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvPro
         outcome.reason = QStringLiteral("it is a link to “%1”, which is not followed").arg(target.linkText());
     } else {
         const RunSnapshot run = history.Snapshot();
-        outcome = SaveFile(target, [&](FileSink &sink) { return WriteHistoryCsv(sink, run, program); });
+        outcome =
+            SaveFile(target, [&](FileSink &sink) { return WriteHistoryCsv(sink, run, program, nullptr, format); });
     }
     if (!outcome.saved() && error)
         *error = outcome.reason;

@@ -359,15 +359,28 @@ bool HistoryPage::mayClose(std::function<void()> closeWindow)
     return m_savePanel->mayClose(std::move(closeWindow));
 }
 
+QString HistoryPage::CsvForProgramsFilter()
+{
+    return QStringLiteral("CSV for programs — pandas, R, Python: “.” as decimal point, “,” between fields (*.csv)");
+}
+
+QString HistoryPage::CsvForSpreadsheetFilter()
+{
+    const CsvFormat format = CsvFormat::ForSpreadsheet(QLocale());
+    return QStringLiteral("CSV for a spreadsheet in your language — LibreOffice, Excel: “%1” as decimal point, "
+                          "“%2” between fields (*.csv)")
+        .arg(QString::fromUtf8(format.DecimalSeparator), QChar::fromLatin1(format.FieldSeparator));
+}
+
 void HistoryPage::chooseCsvFile()
 {
     const FileChoice choice =
         ChooseFileToSave(this, {QStringLiteral("Save the run as CSV"), QStringLiteral("csv"),
                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
+                                {CsvForProgramsFilter(), CsvForSpreadsheetFilter(), QStringLiteral("All files (*)")},
                                 QStringLiteral("velmora-run.csv"), QStringLiteral("csv")});
     if (!choice.path.isEmpty())
-        saveCsv(choice.path);
+        saveCsv(choice.path, choice.filter == CsvForSpreadsheetFilter());
 }
 
 void HistoryPage::choosePictureFile()
@@ -381,15 +394,17 @@ void HistoryPage::choosePictureFile()
         savePicture(choice.path);
 }
 
-bool HistoryPage::saveCsv(const QString &path)
+bool HistoryPage::saveCsv(const QString &path, bool forSpreadsheet)
 {
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(VELMORA_VERSION);
     const CsvProgram program{QCoreApplication::applicationName(), version};
+    const CsvFormat format = forSpreadsheet ? CsvFormat::ForSpreadsheet(QLocale()) : CsvFormat::ForPrograms();
     // The frames as they are now; the run goes on meanwhile.
-    return m_savePanel->save(path, [run = m_history.Snapshot(), program](FileSink &sink, std::atomic<double> &progress) {
-        return WriteHistoryCsv(sink, run, program, &progress);
+    return m_savePanel->save(path, [run = m_history.Snapshot(), program, format](FileSink &sink,
+                                                                                   std::atomic<double> &progress) {
+        return WriteHistoryCsv(sink, run, program, &progress, format);
     });
 }
 

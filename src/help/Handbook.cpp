@@ -420,9 +420,12 @@ void CsvColumns(Html &h)
 {
     h.section("csv");
     h.paragraph(QStringLiteral(
-        "Save… on the History page writes the run as CSV: UTF-8, records separated by CRLF, “.” as the decimal "
-        "point whatever the language of the window, so that programs read it alike everywhere. The first lines of "
-        "a run of the start values, written by the program itself:"));
+        "Save… on the History page writes the run as CSV: UTF-8, records separated by CRLF. Its dialog offers two "
+        "types. <b>For programs</b> (pandas, R, Python): “.” as the decimal point and “,” between fields, whatever "
+        "the language of the window. <b>For a spreadsheet in your language</b> (LibreOffice Calc, Excel): your "
+        "language's decimal separator and “;” between fields, a number with a decimal comma in quotes, so that the "
+        "spreadsheet's default import reads every number as a number. The first lines of a run of the start "
+        "values, for programs, written by the program itself:"));
 
     FixedTimeOfDay clock;
     Simulation simulation(clock);
@@ -440,25 +443,29 @@ void CsvColumns(Html &h)
     h.raw(QStringLiteral("<pre>%1</pre>\n").arg(QString::fromUtf8(buffer.data()).toHtmlEscaped()));
 
     h.paragraph(QStringLiteral(
-        "Three header records name the program and its version, the run's parameters, and its seed (with "
-        "whether the run is a replay, and how many old frames were dropped). Then a record names the columns and "
-        "each frame has a record of its own:"));
+        "The first record names the columns, and every record after it is one frame with the same fields, so that "
+        "pandas' read_csv and Python's csv.DictReader read it with their defaults. The run's parameters and seed "
+        "are in every record, so that the files of several runs stack into one table:"));
     h.raw(QStringLiteral(
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
         "<tr><th align=\"left\">Column</th><th align=\"left\">Meaning</th></tr>"
         "<tr><td>frame</td><td>the frame's number in the run, from 1</td></tr>"
-        "<tr><td>inputs</td><td>the inputs 1 … n as a quoted text of 0s and 1s, input 1 first</td></tr>"
+        "<tr><td>input_1 … input_n</td><td>each input of the frame, 0 or 1</td></tr>"
         "<tr><td>ones</td><td>a, how many inputs are 1</td></tr>"
         "<tr><td>fraction</td><td>a/n</td></tr>"
-        "<tr><td>R</td><td>the threshold this frame used (from N before the frame)</td></tr>"
+        "<tr><td>R_used</td><td>the threshold this frame compared a/n with (from N before the frame), with 9 "
+        "significant digits: the 32-bit float the unit used, 0.800000012 for 0.80</td></tr>"
         "<tr><td>b</td><td>1 where the unit fired</td></tr>"
-        "<tr><td>N</td><td>the firings after this frame</td></tr>"
-        "<tr><td>trained</td><td>1 once N &gt; M, after this frame</td></tr>"
+        "<tr><td>N_after</td><td>the firings after this frame</td></tr>"
+        "<tr><td>trained_after</td><td>1 once N &gt; M, after this frame</td></tr>"
         "<tr><td>c</td><td>1 in a trained firing</td></tr>"
-        "<tr><td>Z</td><td>the trained firings after this frame</td></tr>"
+        "<tr><td>Z_after</td><td>the trained firings after this frame</td></tr>"
         "<tr><td>Swf</td><td>1 in a trained firing once Z &gt; L</td></tr>"
         "<tr><td>Sw</td><td>the switch signal of the frame</td></tr>"
-        "<tr><td>Ob</td><td>the latched output after the frame</td></tr>"
+        "<tr><td>Ob_after</td><td>the latched output after the frame</td></tr>"
+        "<tr><td>seed, replay</td><td>the run's seed (empty where it is not known) and 1 for a replay</td></tr>"
+        "<tr><td>n, M, L, R_min, R_max, P_one, P_Sw, pause_ms</td><td>the run's parameters</td></tr>"
+        "<tr><td>program, version</td><td>the program that wrote the file</td></tr>"
         "</table>\n"));
 }
 
@@ -484,7 +491,7 @@ void Reproducing(Html &h)
                     .arg(first)
                     .arg(h.number(first / 4294967296.0, 6)));
     h.paragraph(QStringLiteral("<b>Replay</b> runs the same seed with the same values once more: every frame is the "
-                               "original's. The CSV's seed record lets a program repeat the run in the same way."));
+                               "original's. The CSV's seed column lets a program repeat the run in the same way."));
     // The experiments' section follows here.
     h.raw(QStringLiteral("<h2><a name=\"experiment\"></a>Experiments</h2>\n"));
     h.paragraph(QStringLiteral("The Experiment page varies one value over a range, runs the model many times for "

@@ -384,7 +384,13 @@ void TestSaves::windowAnswersWhileALargeRunIsSaved()
     QVERIFY2(Outcome(finished).saved(), qPrintable(Outcome(finished).message()));
     QVERIFY2(ticks > 10, "the save was over before the event loop could be measured");
     qInfo("longest gap of the event loop during the save: %lld ms over %d ticks", longestGapMs, ticks);
+#if !VELMORA_SANITIZED
     QVERIFY2(longestGapMs <= 50, qPrintable(QStringLiteral("the event loop waited %1 ms").arg(longestGapMs)));
+#else
+    // The sanitizers slow the run's own frames and repaints, between which
+    // the gap is measured, several times over: the bound holds in the
+    // normal build, here the gap is only reported.
+#endif
     QVERIFY(run.history.Frames().Dropped() > 0);
 
     QFile saved(path);

@@ -10,14 +10,27 @@
 #include "lesson/LessonFormat.h"
 #include "history/RunHistory.h"
 
+#include <QAbstractSlider>
 #include <QAction>
+#include <QApplication>
+#include <QByteArray>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
+#include <QLatin1String>
+#include <QLineEdit>
+#include <QList>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>

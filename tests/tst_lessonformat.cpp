@@ -1,7 +1,11 @@
 #include "lesson/LessonFile.h"
 #include "lesson/LessonFormat.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QFile>
+#include <QObject>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <random>
 

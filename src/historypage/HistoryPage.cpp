@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QChar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -37,6 +38,7 @@
 #include <QShowEvent>
 #include <QSize>
 #include <QSizeF>
+#include <QSizePolicy>
 #include <QStandardPaths>
 #include <QValidator>
 #include <QVBoxLayout>

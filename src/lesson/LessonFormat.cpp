@@ -1,6 +1,8 @@
 #include "LessonFormat.h"
 
 #include <QByteArrayList>
+#include <QChar>
+#include <QLatin1Char>
 #include <QList>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>

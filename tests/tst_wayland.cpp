@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 #include <QWindow>
 
 #include <functional>
@@ -672,8 +673,20 @@ void TestWayland::realProgramComesUpQuietly()
         QVERIFY2(log.contains(request(call)), qPrintable(call));
     QVERIFY(log.contains(QRegularExpression(QStringLiteral(" -> wl_surface[@#]\\d+\\.attach"))));
     // The designed size is the smallest; the window may grow (its form is
-    // zoomed then), so no maximum size is asked for.
-    QVERIFY(!log.contains(request(QStringLiteral("set_max_size\\((?!0, 0\\))"))));
+    // zoomed then), so the last maximum size asked for is none: Qt 6.4 asks
+    // for (0, 0), Qt 6.8 for Qt's largest size with the margins of its title
+    // bar and border added.
+    QRegularExpressionMatchIterator maxima =
+        request(QStringLiteral("set_max_size\\((\\d+), (\\d+)\\)")).globalMatch(log);
+    QRegularExpressionMatch lastMaximum;
+    while (maxima.hasNext())
+        lastMaximum = maxima.next();
+    if (lastMaximum.hasMatch()) {
+        const qlonglong width = lastMaximum.captured(2).toLongLong();
+        const qlonglong height = lastMaximum.captured(3).toLongLong();
+        QVERIFY2((width == 0 && height == 0) || (width >= QWIDGETSIZE_MAX && height >= QWIDGETSIZE_MAX),
+                 qPrintable(lastMaximum.captured(0)));
+    }
     // Nothing but the protocol: no warning from Qt, no message of its own.
     QStringList other;
     for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts))

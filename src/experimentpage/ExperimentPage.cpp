@@ -5,8 +5,6 @@
 #include "fileui/FileChooser.h"
 #include "fileui/SavePanel.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -679,17 +677,7 @@ bool ExperimentPage::saveCsv(const QString &path)
 bool ExperimentPage::savePicture(const QString &path)
 {
     // Drawn here, encoded and written on the save's thread.
-    return m_savePanel->save(path, [image = picture()](FileSink &sink, std::atomic<double> &progress) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {
-            sink.fail(QStringLiteral("the picture could not be encoded as PNG"));
-            return false;
-        }
-        progress.store(0.5);
-        return sink.write(png);
-    });
+    return m_savePanel->savePng(path, picture());
 }
 
 bool ExperimentPage::mayClose(std::function<void()> closeWindow)

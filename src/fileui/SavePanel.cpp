@@ -1,9 +1,11 @@
 #include "SavePanel.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QString>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -269,4 +272,19 @@ void SavePanel::reportFailure(const QString &text)
     box->setWindowModality(Qt::WindowModal);
     box->show();
     m_failure = box;
+}
+
+bool SavePanel::savePng(const QString &path, QImage image)
+{
+    return save(path, [image = std::move(image)](FileSink &sink, std::atomic<double> &progress) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            sink.fail(QStringLiteral("the picture could not be encoded as PNG"));
+            return false;
+        }
+        progress.store(0.5);
+        return sink.write(png);
+    });
 }

@@ -4,6 +4,7 @@
 #include "files/FileSaver.h"
 #include "files/SaveTarget.h"
 
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,8 @@ public:
     // save's thread. False when it failed at once (reported); true when it
     // is under way or waits for an answer.
     bool save(const QString &path, BackgroundSave::Producer produce);
+    // `image` as PNG onto `path`: encoded and written on the save's thread.
+    bool savePng(const QString &path, QImage image);
     // A save is being written.
     bool saving() const { return m_save && m_save->running(); }
     // A save is asked about or written.

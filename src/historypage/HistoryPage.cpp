@@ -13,8 +13,6 @@
 #include "fileui/SavePanel.h"
 #include "simulation/RunOrigin.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QChar>
 #include <QCoreApplication>
 #include <QDir>
@@ -436,15 +434,5 @@ QImage HistoryPage::picture() const
 bool HistoryPage::savePicture(const QString &path)
 {
     // Drawn here, encoded and written on the save's thread.
-    return m_savePanel->save(path, [image = picture()](FileSink &sink, std::atomic<double> &progress) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {
-            sink.fail(QStringLiteral("the picture could not be encoded as PNG"));
-            return false;
-        }
-        progress.store(0.5);
-        return sink.write(png);
-    });
+    return m_savePanel->savePng(path, picture());
 }

@@ -10,14 +10,17 @@
 #include "lesson/LessonFormat.h"
 #include "history/RunHistory.h"
 
+#include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLatin1String>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPoint>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -137,6 +141,8 @@ private slots:
     void resetPutsBackTheDesignedStart();
     void offeredByButtonMenuAndKeys();
     void saveFailureIsReported();
+    void saveOntoALinkOrAFileAsks_data();
+    void saveOntoALinkOrAFileAsks();
     void unreadablePauseIsNotSaved();
 
 private:
@@ -506,6 +512,82 @@ void TestLesson::saveFailureIsReported()
     QVERIFY(box->text().startsWith(QStringLiteral("“%1” could not be saved: ").arg(path)));
     QVERIFY(!QFile::exists(path));
     box->close();
+}
+
+void TestLesson::saveOntoALinkOrAFileAsks_data()
+{
+    QTest::addColumn<QString>("name");  // what the chosen name is
+    QTest::addColumn<bool>("yes");      // the answer to the question
+    QTest::newRow("new name") << QStringLiteral("new") << true;
+    QTest::newRow("file, answer Cancel") << QStringLiteral("file") << false;
+    QTest::newRow("file, answer Replace") << QStringLiteral("file") << true;
+    QTest::newRow("dangling link, answer Cancel") << QStringLiteral("dangling link") << false;
+    QTest::newRow("dangling link, answer Save there") << QStringLiteral("dangling link") << true;
+    QTest::newRow("link onto a lesson, answer Save there") << QStringLiteral("link") << true;
+    QTest::newRow("chain of links, answer Cancel") << QStringLiteral("chain") << false;
+    QTest::newRow("chain of links, answer Save there") << QStringLiteral("chain") << true;
+}
+
+// Save lesson… onto a name that is a link asks first, as the other saves
+// do, naming where the link's chain ends; a yes writes the lesson there and
+// leaves the links as they are, Cancel writes nothing.
+void TestLesson::saveOntoALinkOrAFileAsks()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, yes);
+    QTemporaryDir dir;
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(QDir(base).mkdir(QStringLiteral("elsewhere")));
+    const QString chosen = base + QStringLiteral("/lesson.velmora");
+    const QString middle = base + QStringLiteral("/middle.velmora");
+    const bool link = name != QLatin1String("new") && name != QLatin1String("file");
+    const QString end = link ? base + QStringLiteral("/elsewhere/end.velmora") : chosen;
+    const QByteArray old("old");
+    if (name == QLatin1String("file") || name == QLatin1String("link") || name == QLatin1String("chain"))
+        QVERIFY(WriteAll(end, old));
+    if (name == QLatin1String("chain")) {
+        QVERIFY(QFile::link(end, middle));
+        QVERIFY(QFile::link(middle, chosen));
+    } else if (link) {
+        QVERIFY(QFile::link(end, chosen));
+    }
+    const QByteArray before = ReadAll(end);
+
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    LessonActions &lessons = f.dialog->lessons();
+    const std::optional<Lesson> lesson = lessons.current(QStringLiteral("Links"), false);
+    QVERIFY(lesson);
+    QVERIFY(lessons.saveAsked(chosen, *lesson));
+    QMessageBox *question = lessons.saveQuestion();
+    if (name == QLatin1String("new")) {
+        QVERIFY(!question);
+    } else {
+        QVERIFY2(question, "asked first");
+        QVERIFY2(question->text().contains(chosen), qPrintable(question->text()));
+        if (link) {
+            QVERIFY2(question->text().contains(QStringLiteral("symbolic link")) && question->text().contains(end),
+                     qPrintable(question->text()));
+        }
+        QCOMPARE(ReadAll(end), before); // nothing written before the answer
+        QAbstractButton *answer = yes ? question->findChild<QPushButton *>(QStringLiteral("SaveQuestionYes"))
+                                      : question->button(QMessageBox::Cancel);
+        QVERIFY(answer);
+        answer->click();
+    }
+    if (yes) {
+        QCOMPARE(ReadAll(end), WriteLesson(*lesson));
+        QCOMPARE(lessons.note(), QStringLiteral("Links"));
+    } else {
+        QCOMPARE(ReadAll(end), before);
+    }
+    QVERIFY(!lessons.messageBox());
+    if (name == QLatin1String("chain")) {
+        QCOMPARE(QFileInfo(chosen).symLinkTarget(), middle);
+        QCOMPARE(QFileInfo(middle).symLinkTarget(), end);
+    } else if (link) {
+        QCOMPARE(QFileInfo(chosen).symLinkTarget(), end);
+    }
 }
 
 void TestLesson::unreadablePauseIsNotSaved()

@@ -3,6 +3,7 @@
 #include "DataInControls.h"
 
 #include "fileui/FileChooser.h"
+#include "fileui/SaveQuestion.h"
 #include "files/SaveTarget.h"
 #include "lesson/LessonFile.h"
 #include "simulation/Simulation.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -87,10 +87,30 @@ QString LessonActions::open(const QString &path)
 
 bool LessonActions::save(const QString &path, const Lesson &lesson)
 {
+    return write(SaveTarget::Inspect(path), path, lesson);
+}
+
+bool LessonActions::saveAsked(const QString &path, const Lesson &lesson)
+{
+    // The questions of every save of the program, and then the lesson
+    // written where the answer said.
+    const SaveQuestion asked = AskBeforeSaving(m_window, path, this, [this, lesson](const SaveTarget &target) {
+        write(target, target.resolvedPath(), lesson);
+    });
+    if (!asked.refusal.isEmpty()) {
+        showBox(QMessageBox::Warning, QStringLiteral("LessonNotSaved"), asked.refusal);
+        return false;
+    }
+    m_question = asked.box;
+    return true;
+}
+
+bool LessonActions::write(const SaveTarget &target, const QString &shownPath, const Lesson &lesson)
+{
     QString reason;
-    if (!WriteLessonFile(path, lesson, &reason)) {
+    if (!WriteLessonFile(target, lesson, &reason)) {
         showBox(QMessageBox::Warning, QStringLiteral("LessonNotSaved"),
-                QStringLiteral("“%1” could not be saved: %2.").arg(Shown(path), reason));
+                QStringLiteral("“%1” could not be saved: %2.").arg(Shown(shownPath), reason));
         return false;
     }
     m_note = lesson.Note;
@@ -177,21 +197,9 @@ void LessonActions::chooseLessonToSave()
                                     LessonFilters, QStringLiteral("lesson.velmora"), LessonSuffix});
     if (choice.path.isEmpty())
         return;
-    // The file dialog leaves this question to its caller; a link is refused
-    // when it is written.
-    if (SaveTarget::Inspect(choice.path).exists()) {
-        QMessageBox question(QMessageBox::Question, QCoreApplication::applicationName(),
-                             QStringLiteral("“%1” already exists. Replace it?").arg(Shown(choice.path)),
-                             QMessageBox::NoButton, m_window);
-        question.setObjectName(QStringLiteral("ReplaceLesson"));
-        question.setTextFormat(Qt::PlainText);
-        QPushButton *replace = question.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
-        question.addButton(QMessageBox::Cancel);
-        question.exec();
-        if (question.clickedButton() != replace)
-            return;
-    }
-    save(choice.path, *lesson);
+    // The file dialog leaves the questions about a file to replace or a
+    // link to its caller.
+    saveAsked(choice.path, *lesson);
 }
 
 void LessonActions::showBox(int icon, const QString &name, const QString &text)

@@ -14,6 +14,7 @@ class DataInControls;
 class QAction;
 class QMessageBox;
 class QWidget;
+class SaveTarget;
 class Simulation;
 
 // "Open lesson…" (Ctrl+O), "Save lesson…" (Ctrl+S) and "Reset" over the
@@ -37,8 +38,16 @@ public:
     // shown. Otherwise nothing changes, a message box says why, and the
     // reason is returned; empty when opened.
     QString open(const QString &path);
-    // Writes `lesson` to `path`, or says in a message box why it could not.
+    // Writes `lesson` to `path`, or says in a message box why it could not;
+    // a link is not followed.
     bool save(const QString &path, const Lesson &lesson);
+    // Saves `lesson` onto `path` as "Save lesson…" does once its file is
+    // chosen: a file to replace, or a link (named with where its chain
+    // ends), is asked about first, as every save of the program asks
+    // (AskBeforeSaving), and after a yes the lesson is written there, at the
+    // link's end for a link. False when nothing can be saved there (said in
+    // a message box).
+    bool saveAsked(const QString &path, const Lesson &lesson);
     // What the controls, the run seed and the last lesson's note make up,
     // with or without the seed; nothing while the pause's text is no pause.
     std::optional<Lesson> current(const QString &note, bool withSeed) const;
@@ -49,6 +58,8 @@ public:
     QString note() const { return m_note; }
     // The last message box opened (a note or a failure), while it is open.
     QMessageBox *messageBox() const { return m_box; }
+    // The question before a save, while it is open.
+    QMessageBox *saveQuestion() const { return m_question; }
 
 signals:
     // The run seed was set or cleared by a lesson or by Reset.
@@ -60,6 +71,7 @@ private:
     // The seed a lesson saved now carries: the run seed, or the shown run's.
     std::optional<uint32_t> seedToSave() const;
     void showBox(int icon, const QString &name, const QString &text);
+    bool write(const SaveTarget &target, const QString &shownPath, const Lesson &lesson);
 
     DataInControls &m_controls;
     Simulation &m_simulation;
@@ -70,4 +82,5 @@ private:
     QAction *m_reset;
     QString m_note;
     QPointer<QMessageBox> m_box;
+    QPointer<QMessageBox> m_question;
 };

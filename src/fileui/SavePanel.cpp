@@ -1,5 +1,7 @@
 #include "SavePanel.h"
 
+#include "SaveQuestion.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -89,63 +91,26 @@ bool SavePanel::save(const QString &path, BackgroundSave::Producer produce)
         reportFailure(QStringLiteral("%1 was not saved: another save is under way.").arg(Quoted(path)));
         return false;
     }
-    const SaveTarget target = SaveTarget::Inspect(path);
-    switch (target.kind()) {
-    case SaveTarget::Kind::Unusable:
-        reportFailure(QStringLiteral("%1 could not be saved: %2.").arg(Quoted(target.path()), target.problem()));
-        return false;
-    case SaveTarget::Kind::NewFile:
-        start(target, std::move(produce));
-        return true;
-    case SaveTarget::Kind::ExistingFile:
-        ask(QStringLiteral("%1 already exists. Replace it?").arg(Quoted(target.path())),
-            QStringLiteral("The file that is there now stays as it is until the new one is complete."),
-            QStringLiteral("Replace"), [this, target, produce = std::move(produce)] { start(target, produce); });
-        return true;
-    case SaveTarget::Kind::Link:
-        break;
-    }
-    const SaveTarget &destination = target.destination();
-    const QString where = Quoted(destination.resolvedPath());
-    if (destination.kind() == SaveTarget::Kind::Unusable) {
-        reportFailure(QStringLiteral("%1 is a symbolic link to %2, where nothing can be saved: %3.")
-                          .arg(Quoted(target.path()), where, destination.problem()));
-        return false;
-    }
-    ask(QStringLiteral("%1 is a symbolic link to %2. Save there?").arg(Quoted(target.path()), where),
-        destination.exists()
-            ? QStringLiteral("Saving replaces the file %1 at the link's end; the link itself stays as it is.").arg(where)
-            : QStringLiteral("Saving makes the new file %1 at the link's end; the link itself stays as it is.")
-                  .arg(where),
-        QStringLiteral("Save to %1").arg(Named(destination)),
-        [this, destination, produce = std::move(produce)] { start(destination, produce); });
-    return true;
-}
-
-void SavePanel::ask(const QString &text, const QString &details, const QString &yes, std::function<void()> onYes)
-{
-    auto *box = new QMessageBox(QMessageBox::Question, QCoreApplication::applicationName(), text,
-                                QMessageBox::NoButton, window());
-    box->setObjectName(QStringLiteral("SaveQuestion"));
-    box->setInformativeText(details);
-    QPushButton *yesButton = box->addButton(yes, QMessageBox::AcceptRole);
-    yesButton->setObjectName(QStringLiteral("SaveQuestionYes"));
-    QPushButton *no = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(no);
-    box->setEscapeButton(no);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    connect(box, &QMessageBox::buttonClicked, this, [this, box, yesButton, onYes = std::move(onYes)](QAbstractButton *b) {
-        if (m_question == box)
-            m_question.clear();
-        if (b == yesButton)
-            onYes();
-        emit busyChanged(busy());
+    const SaveQuestion asked = AskBeforeSaving(window(), path, this, [this, produce = std::move(produce)](
+                                                                         const SaveTarget &target) {
+        start(target, produce);
     });
-    connect(box, &QObject::destroyed, this, [this] { emit busyChanged(busy()); });
-    m_question = box;
-    emit busyChanged(true);
-    box->open();
+    if (!asked.refusal.isEmpty()) {
+        reportFailure(asked.refusal);
+        return false;
+    }
+    if (QMessageBox *box = asked.box) {
+        // Answered, the question goes: the save has started or is dropped.
+        connect(box, &QMessageBox::buttonClicked, this, [this, box] {
+            if (m_question == box)
+                m_question.clear();
+            emit busyChanged(busy());
+        });
+        connect(box, &QObject::destroyed, this, [this] { emit busyChanged(busy()); });
+        m_question = box;
+        emit busyChanged(true);
+    }
+    return true;
 }
 
 void SavePanel::start(const SaveTarget &target, BackgroundSave::Producer produce)

@@ -18,8 +18,8 @@ class QProgressBar;
 class QPushButton;
 
 // A save as the window shows it, one at a time: the questions before it
-// (a name that is a symbolic link: where it points, and whether to save
-// there; a file that would be replaced), then the writing on a thread of its
+// (AskBeforeSaving: a name that is a symbolic link, where it points, and
+// whether to save there; a file that would be replaced), then the writing on a thread of its
 // own (BackgroundSave) with its progress, a Cancel that leaves no file
 // behind and the old one untouched, and the outcome in a line of text or,
 // for a failure, a message box that names the file and the cause.
@@ -64,7 +64,6 @@ signals:
     void saveFinished(const SaveOutcome &outcome);
 
 private:
-    void ask(const QString &text, const QString &details, const QString &yes, std::function<void()> onYes);
     void start(const SaveTarget &target, BackgroundSave::Producer produce);
     void finished(const SaveOutcome &outcome);
     void showProgress();

@@ -326,7 +326,9 @@ void HowToUse(Html &h)
                                "run's frames as CSV (see %1); <b>Save picture…</b> (anchor below) writes the scheme "
                                "and the chart as a PNG picture; lessons (below) are read and written by Open "
                                "lesson… and Save lesson…. A file is written whole or not at all; a failure is "
-                               "reported and leaves nothing behind.")
+                               "reported and leaves nothing behind. Every save asks before it replaces a file, and "
+                               "before it writes where a symbolic link points: the question names the place at the "
+                               "end of the link's chain, a yes writes there, and the link stays as it is.")
                     .arg(Html::link("csv", QStringLiteral("The CSV's columns"))));
     h.heading(QStringLiteral("control-save-picture"), QStringLiteral("Save picture…"));
     h.paragraph(QStringLiteral("The scheme above the chart, as they are on the screen, in a PNG file you choose."));

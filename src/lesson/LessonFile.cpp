@@ -22,7 +22,11 @@ LessonReading ReadLessonFile(const QString &path, const LessonLimits &limits)
 
 bool WriteLessonFile(const QString &path, const Lesson &lesson, QString *reason)
 {
-    const SaveTarget target = SaveTarget::Inspect(path);
+    return WriteLessonFile(SaveTarget::Inspect(path), lesson, reason);
+}
+
+bool WriteLessonFile(const SaveTarget &target, const Lesson &lesson, QString *reason)
+{
     SaveOutcome outcome;
     if (target.isLink())
         outcome.reason = QStringLiteral("it is a link to “%1”, which is not followed").arg(target.linkText());

@@ -7,6 +7,8 @@
 
 #include "historypage/HistoryPage.h"
 #include "dialog/LessonActions.h"
+#include "experiment/ExperimentCsv.h"
+#include "experimentpage/ExperimentPage.h"
 #include "lesson/LessonFormat.h"
 #include "history/RunHistory.h"
 
@@ -15,6 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -124,6 +131,53 @@ void MoveEverything(DialogFixture &f)
     f.simulation().SetRunSeed(7);
 }
 
+// The Experiment page, built as a user builds it: by showing it.
+ExperimentPage *ShowExperimentPage(DialogFixture &f)
+{
+    f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet4"));
+    QCoreApplication::processEvents();
+    return f.dialog->experimentPage();
+}
+
+char *toString(const ExperimentDefinition &d)
+{
+    return QTest::toString(QStringLiteral("%1 from %2 to %3 by %4, %5 runs, %6, cap %7, F %8, seed %9")
+                               .arg(QString::fromUtf8(ParameterName(d.Swept)))
+                               .arg(d.From)
+                               .arg(d.To)
+                               .arg(d.Step)
+                               .arg(d.RunsPerValue)
+                               .arg(QString::fromUtf8(MeasureName(d.Measure)))
+                               .arg(d.Cap)
+                               .arg(d.CountFrames)
+                               .arg(d.Seed));
+}
+
+// An experiment unlike the page's start in every setting.
+ExperimentDefinition SomeExperiment()
+{
+    ExperimentDefinition experiment;
+    experiment.Swept = SweptParameter::M;
+    experiment.From = 2;
+    experiment.To = 4;
+    experiment.Step = 2;
+    experiment.RunsPerValue = 7;
+    experiment.Measure = ExperimentMeasure::FramesUntilSwf;
+    experiment.Cap = 5000;
+    experiment.CountFrames = 321;
+    experiment.Seed = 99;
+    return experiment;
+}
+
+// A lesson's text with the designed Data-in values and `experiment`.
+QByteArray LessonWith(const ExperimentDefinition &experiment)
+{
+    Lesson lesson;
+    lesson.Values = {6, 4, 3, 80, 60, 40, 10, 50};
+    lesson.Experiment = experiment;
+    return WriteLesson(lesson);
+}
+
 } // namespace
 
 class TestLesson : public QObject {
@@ -135,6 +189,12 @@ private slots:
     void roundTripAtEveryEnd();
     void badFileChangesNothing_data();
     void badFileChangesNothing();
+    void experimentRoundTripAtEveryEnd_data();
+    void experimentRoundTripAtEveryEnd();
+    void experimentBeforeAndAfterThePageIsShown();
+    void badExperimentChangesNothing_data();
+    void badExperimentChangesNothing();
+    void saveAsksAboutTheExperiment();
     void noteIsShownAsWritten();
     void lessonSeedGivesEveryStudentTheSameRun();
     void typedSeed();
@@ -295,6 +355,270 @@ void TestLesson::badFileChangesNothing()
     QCOMPARE(StateOf(f), before);
     QCOMPARE(seedEdit->text(), QStringLiteral("7"));
     box->close();
+}
+
+void TestLesson::experimentRoundTripAtEveryEnd_data()
+{
+    QTest::addColumn<int>("swept"); // the index in the page's choice of what to vary
+    QTest::addColumn<bool>("maximum");
+    for (int swept = 0; swept < 7; ++swept) {
+        QTest::addRow("vary #%d, every least", swept) << swept << false;
+        QTest::addRow("vary #%d, every most", swept) << swept << true;
+    }
+}
+
+void TestLesson::experimentRoundTripAtEveryEnd()
+{
+    QFETCH(int, swept);
+    QFETCH(bool, maximum);
+
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    ExperimentPage *page = ShowExperimentPage(f);
+    QVERIFY(page);
+    // Every control of the settings at its end, as a user moves it there.
+    auto *vary = page->findChild<QComboBox *>(QStringLiteral("ExperimentSwept"));
+    QVERIFY(vary && swept < vary->count());
+    vary->setCurrentIndex(swept);
+    for (const char *name : {"ExperimentFrom", "ExperimentTo", "ExperimentStep"}) {
+        auto *box = page->findChild<QDoubleSpinBox *>(QLatin1String(name));
+        QVERIFY2(box, name);
+        box->setValue(maximum ? box->maximum() : box->minimum());
+    }
+    for (const char *name : {"ExperimentRuns", "ExperimentCap", "ExperimentF"}) {
+        auto *box = page->findChild<QSpinBox *>(QLatin1String(name));
+        QVERIFY2(box, name);
+        box->setValue(maximum ? box->maximum() : box->minimum());
+    }
+    auto *measure = page->findChild<QComboBox *>(QStringLiteral("ExperimentMeasure"));
+    QVERIFY(measure);
+    measure->setCurrentIndex(maximum ? measure->count() - 1 : 0);
+    auto *seed = page->findChild<QLineEdit *>(QStringLiteral("ExperimentSeed"));
+    QVERIFY(seed);
+    seed->setText(maximum ? QStringLiteral("4294967295") : QStringLiteral("0"));
+    const ExperimentDefinition before = page->definitionFromControls();
+    QCOMPARE(page->settingsProblem(), QString());
+
+    LessonActions &lessons = f.dialog->lessons();
+    const QString path = m_folder.filePath(QStringLiteral("experiment-%1-%2.velmora").arg(swept).arg(maximum));
+    const std::optional<Lesson> lesson = lessons.current(QString(), false);
+    QVERIFY(lesson && lesson->Experiment);
+    QVERIFY(lessons.save(path, *lesson));
+    const QByteArray text = ReadAll(path);
+    QVERIFY(text.contains("experiment_vary = "));
+    // "." whatever the page shows: its boxes write the user's separator.
+    if (QLocale().decimalPoint() != QLatin1String(".")) {
+        QVERIFY(!text.contains(QLocale().decimalPoint().toUtf8()));
+        QVERIFY(page->findChild<QDoubleSpinBox *>(QStringLiteral("ExperimentStep"))->text().contains(QLocale().decimalPoint())
+                || before.Swept == SweptParameter::InputCount || before.Swept == SweptParameter::M
+                || before.Swept == SweptParameter::L);
+    }
+
+    // Another page's worth of settings, then the lesson again.
+    ExperimentDefinition other = SomeExperiment();
+    other.Swept = before.Swept == SweptParameter::M ? SweptParameter::L : SweptParameter::M;
+    page->setDefinition(other);
+    QVERIFY(page->definitionFromControls() != before);
+    QCOMPARE(lessons.open(path), QString());
+    QCOMPARE(page->definitionFromControls(), before);
+}
+
+void TestLesson::experimentBeforeAndAfterThePageIsShown()
+{
+    const ExperimentDefinition experiment = SomeExperiment();
+    const QString path = m_folder.filePath(QStringLiteral("experiment.velmora"));
+    QVERIFY(WriteAll(path, LessonWith(experiment)));
+
+    // Opened before the page was ever shown: the page is not built for it,
+    // a lesson saved meanwhile carries it on, and the page shows it once
+    // it is built.
+    DialogFixture before;
+    QVERIFY(before.showAndActivate());
+    QCOMPARE(before.dialog->openLesson(path), QString());
+    QVERIFY(!before.dialog->experimentPage());
+    const std::optional<Lesson> carried = before.dialog->lessons().current(QString(), false);
+    QVERIFY(carried && carried->Experiment);
+    QCOMPARE(*carried->Experiment, experiment);
+    QVERIFY(!before.dialog->experimentPage());
+    ExperimentPage *page = ShowExperimentPage(before);
+    QVERIFY(page);
+    QCOMPARE(page->definitionFromControls(), experiment);
+    // And Start runs that experiment with the lesson's Data-in values.
+    QSignalSpy finished(page, &ExperimentPage::finished);
+    QVERIFY(page->start(1));
+    QVERIFY(finished.wait(60000) || finished.count() == 1);
+    ExperimentDefinition ran = page->table().Definition;
+    QCOMPARE(ran.Base.InputCount, 6);
+    QCOMPARE(ran.Base.M, 4);
+    ran.Base = SimulationParameters{};
+    QCOMPARE(ran, experiment);
+    QCOMPARE(page->table().Results.size(), size_t(2 * 7));
+
+    // Opened after: the page built takes it at once.
+    DialogFixture after;
+    QVERIFY(after.showAndActivate());
+    page = ShowExperimentPage(after);
+    QVERIFY(page);
+    const ExperimentDefinition start = page->definitionFromControls();
+    QVERIFY(start != experiment);
+    after.pages()->setCurrentIndex(0);
+    QCOMPARE(after.dialog->openLesson(path), QString());
+    QCOMPARE(page->definitionFromControls(), experiment);
+
+    // A lesson without an experiment leaves the page's settings as they are,
+    // whether the page is built or not.
+    Lesson plain;
+    plain.Values = {6, 4, 3, 80, 60, 40, 10, 50};
+    const QString plainPath = m_folder.filePath(QStringLiteral("no experiment.velmora"));
+    QVERIFY(WriteAll(plainPath, WriteLesson(plain)));
+    page->setDefinition(start);
+    QCOMPARE(after.dialog->openLesson(plainPath), QString());
+    QCOMPARE(page->definitionFromControls(), start);
+    QCOMPARE(before.dialog->openLesson(plainPath), QString());
+    QCOMPARE(before.dialog->experimentPage()->definitionFromControls(), experiment);
+    DialogFixture never;
+    QVERIFY(never.showAndActivate());
+    QCOMPARE(never.dialog->openLesson(path), QString());
+    QCOMPARE(never.dialog->openLesson(plainPath), QString());
+    QVERIFY(!never.dialog->experimentPage());
+    QCOMPARE(ShowExperimentPage(never)->definitionFromControls(), experiment);
+}
+
+void TestLesson::badExperimentChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("pageShown");
+
+    const QByteArray good = LessonWith(SomeExperiment());
+    auto replaced = [&](const QByteArray &from, const QByteArray &to) {
+        QByteArray text = good;
+        return text.replace(from, to);
+    };
+    struct Bad {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Bad bad[] = {
+        {"no such parameter", replaced("experiment_vary = M", "experiment_vary = N"),
+         QStringLiteral("Line 12: experiment_vary is \"N\", which is none of n, M, L, R_max, R_min, P(1), P(Sw).")},
+        {"from beyond M", replaced("experiment_from = 2", "experiment_from = 21"),
+         QStringLiteral("Line 13: experiment_from is 21, outside its range of 1 to 20.")},
+        {"to below from", replaced("experiment_to = 4", "experiment_to = 1"),
+         QStringLiteral("Line 14: experiment_to (1) lies below experiment_from (2).")},
+        {"step of a fraction for M", replaced("experiment_step = 2", "experiment_step = 0.5"),
+         QStringLiteral("Line 15: experiment_step is 0.5, outside its range of 1 to 19.")},
+        {"too many runs", replaced("experiment_runs = 7", "experiment_runs = 5000"),
+         QStringLiteral("Line 16: experiment_runs is 5000, outside its range of 1 to 1000.")},
+        {"no such measure", replaced("experiment_measure = frames_until_Swf", "experiment_measure = Swf"),
+         QStringLiteral("Line 17: experiment_measure is \"Swf\", which is none of frames_until_trained, "
+                        "frames_until_Swf, firings_in_F, trained_firings_in_F, Ob_frames_in_F.")},
+        {"cap of 0", replaced("experiment_cap = 5000", "experiment_cap = 0"),
+         QStringLiteral("Line 18: experiment_cap is 0, outside its range of 1 to 10000000.")},
+        {"F with a comma", replaced("experiment_F = 321", "experiment_F = 3,21"),
+         QStringLiteral("Line 19: experiment_F is \"3,21\", which is not a number written with digits and \".\".")},
+        {"seed beyond 32 bits", replaced("experiment_seed = 99", "experiment_seed = 99999999999"),
+         QStringLiteral("Line 20: experiment_seed is 99999999999, outside its range of 0 to 4294967295.")},
+        {"a key missing", replaced("experiment_cap = 5000\n", ""),
+         QStringLiteral("The key experiment_cap is missing: a lesson with an experiment gives all of its keys.")},
+    };
+    for (const Bad &row : bad) {
+        QTest::addRow("%s, page not built", row.name) << row.bytes << row.reason << false;
+        QTest::addRow("%s, page shown", row.name) << row.bytes << row.reason << true;
+    }
+}
+
+void TestLesson::badExperimentChangesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QFETCH(bool, pageShown);
+
+    const QString path = m_folder.filePath(QStringLiteral("bad experiment.velmora"));
+    QVERIFY(WriteAll(path, bytes));
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    MoveEverything(f);
+    ExperimentPage *page = pageShown ? ShowExperimentPage(f) : nullptr;
+    const std::optional<ExperimentDefinition> settings =
+        page ? std::optional(page->definitionFromControls()) : std::nullopt;
+    const DataInState before = StateOf(f);
+
+    QCOMPARE(f.dialog->openLesson(path), reason);
+    QMessageBox *box = f.dialog->lessons().messageBox();
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), QStringLiteral("LessonNotOpened"));
+    QCOMPARE(box->text(), QStringLiteral("“%1” was not opened. %2").arg(path, reason));
+    box->close();
+    QCOMPARE(StateOf(f), before);
+    if (page) {
+        QCOMPARE(page->definitionFromControls(), *settings);
+    } else {
+        // Nothing kept for the page, which is still not built.
+        QVERIFY(!f.dialog->experimentPage());
+        QVERIFY(!f.dialog->lessons().current(QString(), false)->Experiment);
+    }
+}
+
+void TestLesson::saveAsksAboutTheExperiment()
+{
+    // The question before the file: whether the Experiment page's settings
+    // go along, which they can only once there are any.
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    struct Seen {
+        bool found = false;
+        bool enabled = false;
+        bool checked = false;
+        QString text;
+    };
+    auto askToSave = [&f]() {
+        Seen seen;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&seen] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QLatin1String("SaveLessonDetails"))
+                return;
+            if (auto *check = modal->findChild<QCheckBox *>(QStringLiteral("LessonExperimentCheck"))) {
+                seen = {true, check->isEnabled(), check->isChecked(), check->text()};
+            }
+            modal->close();
+        });
+        closer.start(10);
+        f.dialog->lessons().saveAction()->trigger();
+        return seen;
+    };
+
+    Seen seen = askToSave();
+    QVERIFY(seen.found);
+    QVERIFY(!seen.enabled);
+    QVERIFY(!seen.checked);
+    QCOMPARE(seen.text, QStringLiteral("Without the Experiment page's settings: the Experiment page has not been "
+                                       "opened"));
+    QVERIFY(!f.dialog->experimentPage());
+
+    ExperimentPage *page = ShowExperimentPage(f);
+    f.pages()->setCurrentIndex(0);
+    page->setDefinition(SomeExperiment());
+    seen = askToSave();
+    QVERIFY(seen.enabled);
+    QVERIFY(seen.checked);
+    QCOMPARE(seen.text, QStringLiteral("With the Experiment page's settings: M varied, 7 runs per value, experiment "
+                                       "seed 99"));
+
+    // Settings that cannot run are not offered, and the reason is given.
+    ExperimentDefinition backwards = SomeExperiment();
+    backwards.To = 1;
+    page->setDefinition(backwards);
+    seen = askToSave();
+    QVERIFY(!seen.enabled);
+    QCOMPARE(seen.text, QStringLiteral("Without the Experiment page's settings: the experiment cannot run: its range "
+                                       "ends before it starts"));
+    QVERIFY(!f.dialog->lessons().current(QString(), false)->Experiment);
+    page->setDefinition(SomeExperiment());
+    page->findChild<QLineEdit *>(QStringLiteral("ExperimentSeed"))->setText(QStringLiteral("4294967296"));
+    QCOMPARE(page->settingsProblem(), QStringLiteral("its seed lies beyond 4294967295"));
 }
 
 void TestLesson::noteIsShownAsWritten()

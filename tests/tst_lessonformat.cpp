@@ -40,9 +40,9 @@ Lesson SomeLesson()
 
 // A valid lesson's text with `line` put in place of the line that starts
 // with `key` (or added when no line does; removed when `line` is empty).
-QByteArray With(const QByteArray &key, const QByteArray &line)
+QByteArray With(const QByteArray &key, const QByteArray &line, const Lesson &lesson = SomeLesson())
 {
-    QByteArrayList lines = WriteLesson(SomeLesson()).split('\n');
+    QByteArrayList lines = WriteLesson(lesson).split('\n');
     bool replaced = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].startsWith(key + " =")) {
@@ -59,6 +59,34 @@ QByteArray With(const QByteArray &key, const QByteArray &line)
     return lines.join('\n');
 }
 
+ExperimentDefinition SomeExperiment()
+{
+    ExperimentDefinition experiment;
+    experiment.Swept = SweptParameter::ProbOne;
+    experiment.From = 5;
+    experiment.To = 100;
+    experiment.Step = 5;
+    experiment.RunsPerValue = 100;
+    experiment.Measure = ExperimentMeasure::FramesUntilTrained;
+    experiment.Cap = 100000;
+    experiment.CountFrames = 1000;
+    experiment.Seed = 12345;
+    return experiment;
+}
+
+Lesson SomeLessonWithAnExperiment()
+{
+    Lesson lesson = SomeLesson();
+    lesson.Experiment = SomeExperiment();
+    return lesson;
+}
+
+// A valid lesson with an experiment, `line` in place of the one of `key`.
+QByteArray WithExperiment(const QByteArray &key, const QByteArray &line)
+{
+    return With(key, line, SomeLessonWithAnExperiment());
+}
+
 } // namespace
 
 // The lesson file's text: what is written, what is read back, and every way
@@ -68,6 +96,8 @@ class TestLessonFormat : public QObject {
 
 private slots:
     void writtenText();
+    void writtenExperiment();
+    void experimentKeysAreIgnorable();
     void roundTrip_data();
     void roundTrip();
     void readsWhatEditorsMake_data();
@@ -102,6 +132,63 @@ void TestLessonFormat::writtenText()
     QCOMPARE(WriteLesson(lesson), expected);
 }
 
+void TestLessonFormat::writtenExperiment()
+{
+    // After the seed, before the note; in the varied parameter's units, and
+    // the measure by its name in the experiment's CSV.
+    Lesson lesson = SomeLessonWithAnExperiment();
+    lesson.Seed = 7;
+    lesson.Note = QStringLiteral("Vary P(1).");
+    const QByteArray fractions = WriteLesson(lesson);
+    QVERIFY(fractions.startsWith("Velmora_1 lesson 1\n"));
+    QVERIFY(fractions.endsWith("pause_ms = 200\n"
+                               "seed = 7\n"
+                               "# The Experiment page's settings.\n"
+                               "experiment_vary = P(1)\n"
+                               "experiment_from = 0.05\n"
+                               "experiment_to = 1\n"
+                               "experiment_step = 0.05\n"
+                               "experiment_runs = 100\n"
+                               "experiment_measure = frames_until_trained\n"
+                               "experiment_cap = 100000\n"
+                               "experiment_F = 1000\n"
+                               "experiment_seed = 12345\n"
+                               "note = Vary P(1).\n"));
+
+    lesson.Experiment->Swept = SweptParameter::M;
+    lesson.Experiment->From = 1;
+    lesson.Experiment->To = 20;
+    lesson.Experiment->Step = 19;
+    lesson.Experiment->Measure = ExperimentMeasure::ObFrames;
+    lesson.Experiment->CountFrames = 10000000;
+    const QByteArray whole = WriteLesson(lesson);
+    QVERIFY(whole.contains("experiment_vary = M\n"
+                           "experiment_from = 1\n"
+                           "experiment_to = 20\n"
+                           "experiment_step = 19\n"));
+    QVERIFY(whole.contains("experiment_measure = Ob_frames_in_F\n"));
+    QVERIFY(whole.contains("experiment_F = 10000000\n"));
+}
+
+void TestLessonFormat::experimentKeysAreIgnorable()
+{
+    // A lesson with an experiment stays of version 1: every experiment line
+    // is a "key = value" line that a reader without experiments passes over
+    // as an unknown key, and what is left is the lesson without it.
+    const Lesson lesson = SomeLessonWithAnExperiment();
+    QByteArray text = WriteLesson(lesson);
+    QVERIFY(text.startsWith("Velmora_1 lesson 1\n"));
+    QCOMPARE(text.count("experiment_"), 9);
+    text.replace("experiment_", "unknown_to_this_reader_");
+    const LessonReading reading = ReadLesson(text, SomeLimits());
+    QCOMPARE(reading.error, QString());
+    QVERIFY(reading.lesson);
+    QVERIFY(!reading.lesson->Experiment);
+    Lesson without = lesson;
+    without.Experiment.reset();
+    QCOMPARE(*reading.lesson, without);
+}
+
 void TestLessonFormat::roundTrip_data()
 {
     QTest::addColumn<Lesson>("lesson");
@@ -121,6 +208,43 @@ void TestLessonFormat::roundTrip_data()
     noted.Note = QStringLiteral("Two lines\nwith \\n and \\\\ as text, \"quotes\", = and # inside,\n\nآزمایش 😀");
     noted.Seed = 123456789;
     QTest::newRow("note") << noted;
+
+    // Each varied parameter at the least and the most of every experiment
+    // setting, each measure once or more.
+    const SweptParameter swept[] = {SweptParameter::InputCount, SweptParameter::M,       SweptParameter::L,
+                                    SweptParameter::RMax,       SweptParameter::RMin,    SweptParameter::ProbOne,
+                                    SweptParameter::ProbSw};
+    const ExperimentMeasure measures[] = {ExperimentMeasure::FramesUntilTrained, ExperimentMeasure::FramesUntilSwf,
+                                          ExperimentMeasure::Firings, ExperimentMeasure::TrainedFirings,
+                                          ExperimentMeasure::ObFrames};
+    int row = 0;
+    for (const SweptParameter parameter : swept) {
+        const SweepRange range = RangeOf(parameter);
+        Lesson least = SomeLesson();
+        least.Experiment = ExperimentDefinition{};
+        least.Experiment->Swept = parameter;
+        least.Experiment->From = range.Lowest;
+        least.Experiment->To = range.Lowest;
+        least.Experiment->Step = 1;
+        least.Experiment->RunsPerValue = 1;
+        least.Experiment->Measure = measures[row++ % std::size(measures)];
+        least.Experiment->Cap = 1;
+        least.Experiment->CountFrames = 1;
+        least.Experiment->Seed = 0;
+        QTest::addRow("experiment %d, least", static_cast<int>(parameter)) << least;
+        Lesson most = least;
+        most.Experiment->From = range.Highest;
+        most.Experiment->To = range.Highest;
+        most.Experiment->Step = range.Highest - range.Lowest;
+        most.Experiment->RunsPerValue = 1000;
+        most.Experiment->Measure = measures[row++ % std::size(measures)];
+        most.Experiment->Cap = 10000000;
+        most.Experiment->CountFrames = 10000000;
+        most.Experiment->Seed = 4294967295u;
+        most.Seed = 1;
+        most.Note = QStringLiteral("The most.");
+        QTest::addRow("experiment %d, most", static_cast<int>(parameter)) << most;
+    }
 }
 
 void TestLessonFormat::roundTrip()
@@ -242,10 +366,81 @@ void TestLessonFormat::refused_data()
     QTest::newRow("seed beyond 32 bits") << With("seed", "seed = 4294967296")
                                          << QStringLiteral("Line 11: seed is 4294967296, outside its range of 0 to "
                                                            "4294967295.");
+    QTest::newRow("seed of eleven digits") << With("seed", "seed = 99999999999")
+                                           << QStringLiteral("Line 11: seed is 99999999999, outside its range of 0 "
+                                                             "to 4294967295.");
     QTest::newRow("negative seed") << With("seed", "seed = -1")
                                    << QStringLiteral("Line 11: seed is \"-1\", which is not a whole number.");
     QTest::newRow("seed with decimals") << With("seed", "seed = 1.5")
                                         << QStringLiteral("Line 11: seed is \"1.5\", which is not a whole number.");
+
+    // The experiment's keys: lines 12 (experiment_vary) to 20
+    // (experiment_seed) of a lesson with an experiment.
+    const QString noneOfTheParameters = QStringLiteral(", which is none of n, M, L, R_max, R_min, P(1), P(Sw).");
+    QTest::newRow("no such parameter") << WithExperiment("experiment_vary", "experiment_vary = Q")
+                                       << QStringLiteral("Line 12: experiment_vary is \"Q\"") + noneOfTheParameters;
+    QTest::newRow("parameter in another case")
+        << WithExperiment("experiment_vary", "experiment_vary = p(1)")
+        << QStringLiteral("Line 12: experiment_vary is \"p(1)\"") + noneOfTheParameters;
+    QTest::newRow("whole parameter, fractions' values")
+        << WithExperiment("experiment_vary", "experiment_vary = n")
+        << QStringLiteral("Line 13: experiment_from is 0.05, outside its range of 2 to 11.");
+    QTest::newRow("from below its range") << WithExperiment("experiment_from", "experiment_from = 0")
+                                          << QStringLiteral("Line 13: experiment_from is 0, outside its range of "
+                                                            "0.01 to 1.");
+    QTest::newRow("to above its range") << WithExperiment("experiment_to", "experiment_to = 1.05")
+                                        << QStringLiteral("Line 14: experiment_to is 1.05, outside its range of "
+                                                          "0.01 to 1.");
+    QTest::newRow("from off its step") << WithExperiment("experiment_from", "experiment_from = 0.055")
+                                       << QStringLiteral("Line 13: experiment_from is 0.055, which is not on its "
+                                                         "step of 0.01.");
+    QTest::newRow("from with a comma") << WithExperiment("experiment_from", "experiment_from = 0,05")
+                                       << QStringLiteral("Line 13: experiment_from is \"0,05\", which is not a "
+                                                         "number written with digits and \".\".");
+    QTest::newRow("step of 0") << WithExperiment("experiment_step", "experiment_step = 0")
+                               << QStringLiteral("Line 15: experiment_step is 0, outside its range of 0.01 to "
+                                                 "0.99.");
+    QTest::newRow("step wider than the range") << WithExperiment("experiment_step", "experiment_step = 1")
+                                               << QStringLiteral("Line 15: experiment_step is 1, outside its range "
+                                                                 "of 0.01 to 0.99.");
+    QTest::newRow("to below from") << WithExperiment("experiment_to", "experiment_to = 0.04")
+                                   << QStringLiteral("Line 14: experiment_to (0.04) lies below experiment_from "
+                                                     "(0.05).");
+    QTest::newRow("no runs") << WithExperiment("experiment_runs", "experiment_runs = 0")
+                             << QStringLiteral("Line 16: experiment_runs is 0, outside its range of 1 to 1000.");
+    QTest::newRow("too many runs") << WithExperiment("experiment_runs", "experiment_runs = 1001")
+                                   << QStringLiteral("Line 16: experiment_runs is 1001, outside its range of 1 to "
+                                                     "1000.");
+    QTest::newRow("half a run") << WithExperiment("experiment_runs", "experiment_runs = 10.5")
+                                << QStringLiteral("Line 16: experiment_runs is 10.5, which is not on its step of 1.");
+    QTest::newRow("no such measure")
+        << WithExperiment("experiment_measure", "experiment_measure = frames until trained")
+        << QStringLiteral("Line 17: experiment_measure is \"frames until trained\", which is none of "
+                          "frames_until_trained, frames_until_Swf, firings_in_F, trained_firings_in_F, "
+                          "Ob_frames_in_F.");
+    QTest::newRow("cap of 0") << WithExperiment("experiment_cap", "experiment_cap = 0")
+                              << QStringLiteral("Line 18: experiment_cap is 0, outside its range of 1 to 10000000.");
+    QTest::newRow("cap beyond the most") << WithExperiment("experiment_cap", "experiment_cap = 10000001")
+                                         << QStringLiteral("Line 18: experiment_cap is 10000001, outside its range "
+                                                           "of 1 to 10000000.");
+    QTest::newRow("F with an exponent") << WithExperiment("experiment_F", "experiment_F = 1e3")
+                                        << QStringLiteral("Line 19: experiment_F is \"1e3\", which is not a number "
+                                                          "written with digits and \".\".");
+    QTest::newRow("experiment seed beyond 32 bits")
+        << WithExperiment("experiment_seed", "experiment_seed = 4294967296")
+        << QStringLiteral("Line 20: experiment_seed is 4294967296, outside its range of 0 to 4294967295.");
+    QTest::newRow("negative experiment seed") << WithExperiment("experiment_seed", "experiment_seed = -5")
+                                              << QStringLiteral("Line 20: experiment_seed is \"-5\", which is not a "
+                                                                "whole number.");
+    QTest::newRow("experiment key missing") << WithExperiment("experiment_F", "")
+                                            << QStringLiteral("The key experiment_F is missing: a lesson with an "
+                                                              "experiment gives all of its keys.");
+    QTest::newRow("one experiment key alone") << With("experiment_runs", "experiment_runs = 50")
+                                              << QStringLiteral("The key experiment_vary is missing: a lesson with "
+                                                                "an experiment gives all of its keys.");
+    QTest::newRow("experiment key twice")
+        << WithExperiment("experiment_seed", "experiment_seed = 1\nexperiment_runs = 100")
+        << QStringLiteral("Line 21: experiment_runs is given a second time (first on line 16).");
 }
 
 void TestLessonFormat::refused()

@@ -1,7 +1,9 @@
 #include "LessonActions.h"
 
 #include "DataInControls.h"
+#include "ExperimentSettings.h"
 
+#include "experiment/ExperimentCsv.h"
 #include "fileui/FileChooser.h"
 #include "fileui/SaveQuestion.h"
 #include "files/SaveTarget.h"
@@ -40,11 +42,13 @@ QString Shown(const QString &path)
 } // namespace
 
 LessonActions::LessonActions(DataInControls &controls, Simulation &simulation,
-                             std::function<std::optional<uint32_t>()> knownSeed, QWidget *window)
+                             std::function<std::optional<uint32_t>()> knownSeed, ExperimentSettings &experiment,
+                             QWidget *window)
     : QObject(window),
       m_controls(controls),
       m_simulation(simulation),
       m_knownSeed(std::move(knownSeed)),
+      m_experiment(experiment),
       m_window(window),
       m_open(new QAction(QStringLiteral("Open lesson…"), this)),
       m_save(new QAction(QStringLiteral("Save lesson…"), this)),
@@ -77,6 +81,8 @@ QString LessonActions::open(const QString &path)
     const Lesson &lesson = *reading.lesson;
     m_controls.apply(lesson);
     m_simulation.SetRunSeed(lesson.Seed);
+    if (lesson.Experiment)
+        m_experiment.apply(*lesson.Experiment);
     m_note = lesson.Note;
     emit runSeedChanged();
     if (!lesson.Note.isEmpty())
@@ -117,7 +123,7 @@ bool LessonActions::write(const SaveTarget &target, const QString &shownPath, co
     return true;
 }
 
-std::optional<Lesson> LessonActions::current(const QString &note, bool withSeed) const
+std::optional<Lesson> LessonActions::current(const QString &note, bool withSeed, bool withExperiment) const
 {
     std::optional<Lesson> lesson = m_controls.values();
     if (!lesson)
@@ -125,6 +131,8 @@ std::optional<Lesson> LessonActions::current(const QString &note, bool withSeed)
     lesson->Note = note.trimmed();
     if (withSeed)
         lesson->Seed = seedToSave();
+    if (withExperiment)
+        lesson->Experiment = m_experiment.toSave().settings;
     return lesson;
 }
 
@@ -181,13 +189,26 @@ void LessonActions::chooseLessonToSave()
     withSeed->setEnabled(seed.has_value());
     withSeed->setChecked(m_simulation.RunSeed().has_value());
     layout->addWidget(withSeed);
+    const ExperimentSettings::ToSave experiment = m_experiment.toSave();
+    auto *withExperiment = new QCheckBox(
+        experiment.settings
+            ? QStringLiteral("With the Experiment page's settings: %1 varied, %2 runs per value, experiment seed %3")
+                  .arg(QString::fromUtf8(ParameterName(experiment.settings->Swept)))
+                  .arg(experiment.settings->RunsPerValue)
+                  .arg(experiment.settings->Seed)
+            : QStringLiteral("Without the Experiment page's settings: %1").arg(experiment.whyNone));
+    withExperiment->setObjectName(QStringLiteral("LessonExperimentCheck"));
+    withExperiment->setEnabled(experiment.settings.has_value());
+    withExperiment->setChecked(experiment.settings.has_value());
+    layout->addWidget(withExperiment);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, &details, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &details, &QDialog::reject);
     layout->addWidget(buttons);
     if (details.exec() != QDialog::Accepted)
         return;
-    const std::optional<Lesson> lesson = current(note->toPlainText(), withSeed->isChecked());
+    const std::optional<Lesson> lesson =
+        current(note->toPlainText(), withSeed->isChecked(), withExperiment->isChecked());
     if (!lesson)
         return;
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 class DataInControls;
+class ExperimentSettings;
 class QAction;
 class QMessageBox;
 class QWidget;
@@ -18,8 +19,8 @@ class SaveTarget;
 class Simulation;
 
 // "Open lesson…" (Ctrl+O), "Save lesson…" (Ctrl+S) and "Reset" over the
-// Data-in page's controls and the run seed. A file is read or written only
-// when the user asks for it.
+// Data-in page's controls, the run seed and the Experiment page's settings.
+// A file is read or written only when the user asks for it.
 class LessonActions : public QObject {
     Q_OBJECT
 
@@ -27,16 +28,17 @@ public:
     // `knownSeed` gives the seed a saved lesson may carry when no run seed
     // is set: the seed of the run shown, if it is known.
     LessonActions(DataInControls &controls, Simulation &simulation, std::function<std::optional<uint32_t>()> knownSeed,
-                  QWidget *window);
+                  ExperimentSettings &experiment, QWidget *window);
 
     QAction *openAction() const { return m_open; }
     QAction *saveAction() const { return m_save; }
     QAction *resetAction() const { return m_reset; }
 
     // Opens the lesson at `path`, all or nothing: the controls take its
-    // values, the run seed becomes its seed (or none), and its note is
-    // shown. Otherwise nothing changes, a message box says why, and the
-    // reason is returned; empty when opened.
+    // values, the run seed becomes its seed (or none), the Experiment page
+    // its experiment (a lesson without one leaves the page as it is), and
+    // its note is shown. Otherwise nothing changes, a message box says why,
+    // and the reason is returned; empty when opened.
     QString open(const QString &path);
     // Writes `lesson` to `path`, or says in a message box why it could not;
     // a link is not followed.
@@ -48,9 +50,11 @@ public:
     // link's end for a link. False when nothing can be saved there (said in
     // a message box).
     bool saveAsked(const QString &path, const Lesson &lesson);
-    // What the controls, the run seed and the last lesson's note make up,
-    // with or without the seed; nothing while the pause's text is no pause.
-    std::optional<Lesson> current(const QString &note, bool withSeed) const;
+    // What the controls, the run seed, the last lesson's note and the
+    // Experiment page's settings (where there are any to save) make up, with
+    // or without the seed and the experiment; nothing while the pause's text
+    // is no pause.
+    std::optional<Lesson> current(const QString &note, bool withSeed, bool withExperiment = true) const;
     // Every control back to its designed start, and no run seed.
     void reset();
 
@@ -76,6 +80,7 @@ private:
     DataInControls &m_controls;
     Simulation &m_simulation;
     std::function<std::optional<uint32_t>()> m_knownSeed;
+    ExperimentSettings &m_experiment;
     QWidget *m_window;
     QAction *m_open;
     QAction *m_save;

@@ -197,7 +197,7 @@ void TPagesDlg::addLessonActions()
                 return m_history.Origin().Seed;
             return std::nullopt;
         },
-        this);
+        m_experimentSettings, this);
     connect(m_lessons, &LessonActions::runSeedChanged, this, [this] {
         if (m_historyPage)
             m_historyPage->showRunSeed(m_simulation.RunSeed());
@@ -286,6 +286,7 @@ void TPagesDlg::buildExperimentPage()
         return parameters;
     };
     m_experimentPage = new ExperimentPage(baseParameters, TabSheet4);
+    m_experimentSettings.pageBuilt(m_experimentPage);
     layout->addWidget(m_experimentPage);
     m_experimentPage->show();
     connect(m_experimentPage, &ExperimentPage::replayRequested, this, &TPagesDlg::replayExperimentRun);

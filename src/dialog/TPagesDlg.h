@@ -2,6 +2,7 @@
 
 #include "DataInControls.h"
 #include "ErrorReport.h"
+#include "ExperimentSettings.h"
 #include "FittedLabels.h"
 #include "FramePresenter.h"
 #include "FrameTimer.h"
@@ -239,6 +240,8 @@ private:
     HistoryPage *m_historyPage = nullptr; // a child of TabSheet3
     QWidget *TabSheet4 = nullptr;
     ExperimentPage *m_experimentPage = nullptr; // a child of TabSheet4
+    // Its settings from a lesson, kept until it is built.
+    ExperimentSettings m_experimentSettings;
     HelpController *m_help = nullptr;     // a child of the dialog
     QPointer<QMessageBox> m_dataMismatchBox;
     QPointer<QWindow> m_watchedWindow;

@@ -25,6 +25,18 @@ SweepRange RangeOf(SweptParameter parameter)
     return {0, 0};
 }
 
+int32_t LargestStep(SweptParameter parameter)
+{
+    const SweepRange range = RangeOf(parameter);
+    return std::max(1, range.Highest - range.Lowest);
+}
+
+bool IsHundredths(SweptParameter parameter)
+{
+    return parameter == SweptParameter::RMax || parameter == SweptParameter::RMin
+           || parameter == SweptParameter::ProbOne || parameter == SweptParameter::ProbSw;
+}
+
 std::string CheckDefinition(const ExperimentDefinition &definition)
 {
     const SweepRange range = RangeOf(definition.Swept);

@@ -48,6 +48,11 @@ struct SweepRange {
     int32_t Highest;
 };
 SweepRange RangeOf(SweptParameter parameter);
+// The step a sweep of the parameter may take: one unit (0.01 for the reals)
+// up to the width of its range.
+int32_t LargestStep(SweptParameter parameter);
+// True for the parameters given in hundredths (R_max, R_min, P(1), P(Sw)).
+bool IsHundredths(SweptParameter parameter);
 // The greatest cap and F, and the most runs per value.
 constexpr int32_t MaxFramesPerRun = 10000000;
 constexpr int32_t MaxRunsPerValue = 1000;

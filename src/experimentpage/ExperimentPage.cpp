@@ -70,12 +70,6 @@ constexpr MeasureChoice MeasureChoices[] = {
     {ExperimentMeasure::ObFrames, "frames with Ob = 1 in the first F frames", "frames with Ob = 1"},
 };
 
-bool IsReal(SweptParameter parameter)
-{
-    return parameter == SweptParameter::RMax || parameter == SweptParameter::RMin
-           || parameter == SweptParameter::ProbOne || parameter == SweptParameter::ProbSw;
-}
-
 QString Count(qint64 value)
 {
     return QLocale().toString(value);
@@ -263,7 +257,7 @@ void ExperimentPage::sweptChanged()
 {
     const auto parameter = static_cast<SweptParameter>(m_swept->currentData().toInt());
     const SweepRange range = RangeOf(parameter);
-    const bool real = IsReal(parameter);
+    const bool real = IsHundredths(parameter);
     const double unit = real ? 0.01 : 1.0;
     for (QDoubleSpinBox *box : {m_from, m_to, m_step}) {
         box->setDecimals(real ? 2 : 0);
@@ -271,7 +265,7 @@ void ExperimentPage::sweptChanged()
     }
     m_from->setRange(range.Lowest * unit, range.Highest * unit);
     m_to->setRange(range.Lowest * unit, range.Highest * unit);
-    m_step->setRange(unit, (range.Highest - range.Lowest > 0 ? range.Highest - range.Lowest : 1) * unit);
+    m_step->setRange(unit, LargestStep(parameter) * unit);
     m_from->setValue(range.Lowest * unit);
     m_to->setValue(range.Highest * unit);
     m_step->setValue(real ? 0.05 : 1.0);
@@ -295,7 +289,7 @@ ExperimentDefinition ExperimentPage::definitionFromControls() const
 {
     ExperimentDefinition definition;
     definition.Swept = static_cast<SweptParameter>(m_swept->currentData().toInt());
-    const double scale = IsReal(definition.Swept) ? 100.0 : 1.0;
+    const double scale = IsHundredths(definition.Swept) ? 100.0 : 1.0;
     definition.From = static_cast<int32_t>(std::lround(m_from->value() * scale));
     definition.To = static_cast<int32_t>(std::lround(m_to->value() * scale));
     definition.Step = static_cast<int32_t>(std::lround(m_step->value() * scale));
@@ -311,7 +305,7 @@ void ExperimentPage::setDefinition(const ExperimentDefinition &definition)
 {
     m_swept->setCurrentIndex(m_swept->findData(static_cast<int>(definition.Swept)));
     sweptChanged();
-    const double scale = IsReal(definition.Swept) ? 0.01 : 1.0;
+    const double scale = IsHundredths(definition.Swept) ? 0.01 : 1.0;
     m_from->setValue(definition.From * scale);
     m_to->setValue(definition.To * scale);
     m_step->setValue(definition.Step * scale);
@@ -320,6 +314,16 @@ void ExperimentPage::setDefinition(const ExperimentDefinition &definition)
     m_cap->setValue(definition.Cap);
     m_countFrames->setValue(definition.CountFrames);
     m_seed->setText(QString::number(definition.Seed));
+}
+
+QString ExperimentPage::settingsProblem() const
+{
+    if (m_seed->text().toULongLong() > 0xFFFFFFFFull)
+        return QStringLiteral("its seed lies beyond 4294967295");
+    const ExperimentDefinition definition = definitionFromControls();
+    if (definition.To < definition.From)
+        return QStringLiteral("its range ends before it starts");
+    return {};
 }
 
 void ExperimentPage::startClicked()
@@ -466,7 +470,7 @@ void ExperimentPage::updateProgress()
 QString ExperimentPage::valueLabel(int valueIndex) const
 {
     const int32_t value = SweptValue(m_table.Definition, valueIndex);
-    if (IsReal(m_table.Definition.Swept))
+    if (IsHundredths(m_table.Definition.Swept))
         return QLocale().toString(value / 100.0, 'f', 2);
     return QString::number(value);
 }

@@ -48,6 +48,10 @@ public:
     // The settings as the controls give them, the base set not yet read.
     ExperimentDefinition definitionFromControls() const;
     void setDefinition(const ExperimentDefinition &definition);
+    // Why the controls' settings cannot start an experiment whatever the
+    // Data-in page says (a range that ends before it starts, a seed beyond
+    // 32 bits); empty when they can.
+    QString settingsProblem() const;
 
     // Starts the experiment with the controls' settings (and `threads`
     // workers, 0 for one per core). False, with a message, when it cannot.

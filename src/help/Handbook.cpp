@@ -335,12 +335,16 @@ void HowToUse(Html &h)
     h.heading(QStringLiteral("lessons"), QStringLiteral("Lessons"));
     h.paragraph(QStringLiteral(
         "A lesson is a small text file (<b>.velmora</b>) with the eight values of the Data-in page, a note for the "
-        "class and, if you wish, a seed. <b>Save lesson…</b> (Ctrl+S, the Lesson button on the Data-in page, or "
-        "the context menu of any page) asks for the note and the seed, then for the file. <b>Open lesson…</b> "
-        "(Ctrl+O), <b>velmora FILE</b> or a double click in the file manager opens one: the controls take its "
-        "values, its note is shown, and with its seed every student's Run and Replay show the same frames. A file "
-        "that is not a lesson, or has a value its control cannot take, is refused whole with a message that names "
-        "the line, and nothing changes. <b>Reset</b> puts every control back to its start value."));
+        "class and, if you wish, a seed and the settings of the Experiment page. <b>Save lesson…</b> (Ctrl+S, the "
+        "Lesson button on the Data-in page, or the context menu of any page) asks for the note, the seed and "
+        "whether the experiment goes along, then for the file. <b>Open lesson…</b> (Ctrl+O), <b>velmora FILE</b> "
+        "or a double click in the file manager opens one: the controls take its values, its note is shown, with "
+        "its seed every student's Run and Replay show the same frames, and with an experiment the Experiment "
+        "page shows what to vary, the runs, the measure and the experiment's seed, so that every student's Start "
+        "gives the same table (see %1). A file that is not a lesson, or has a value its control cannot take, is "
+        "refused whole with a message that names the line or the key, and nothing changes. <b>Reset</b> puts "
+        "every control of the Data-in page back to its start value.")
+                    .arg(Html::link("experiment", QStringLiteral("Experiments"))));
     h.heading(QStringLiteral("control-run-seed"), QStringLiteral("A seed to run with"));
     h.paragraph(QStringLiteral("The field beside Replay takes a seed from 0 to 4294967295: while it holds one, every "
                                "Run starts the generator from it, so that each Run is the same run (see %1). A "
@@ -498,6 +502,27 @@ void Reproducing(Html &h)
     h.raw(QStringLiteral("<h2><a name=\"experiment\"></a>Experiments</h2>\n"));
     h.paragraph(QStringLiteral("The Experiment page varies one value over a range, runs the model many times for "
                                "each value on every core, and draws the runs beside the exact theory."));
+    h.paragraph(QStringLiteral(
+        "Choose what to <b>vary</b> (n, M, L, R_max, R_min, the probability of a 1 or of Sw) with the values it "
+        "goes <b>from</b>, <b>to</b> and <b>by</b>; the other values are the Data-in page's. Choose the <b>runs "
+        "per value</b> (1 to 1,000), the <b>measure</b> (the frames until trained or until Swf is first 1, each "
+        "at most the <b>cap</b>, or the firings, the trained firings or the frames with Ob = 1 in the first "
+        "<b>F</b> frames) and the experiment's <b>seed</b>, typed or drawn: each run's seed is mixed from it, and "
+        "the same seed gives the same table. <b>Start</b> runs the experiment while the other pages go on; "
+        "<b>Cancel</b> stops it and keeps the runs done. The chart shows each value's runs as a box (the middle "
+        "half, the median as a line, the mean as a diamond, whiskers to the least and the greatest) beside the "
+        "theory's in grey; runs that reached the cap are counted in red. A click on a value lists its runs with "
+        "their seeds and results, and <b>Replay</b> shows the chosen one on the Demonstration page, frame for "
+        "frame. <b>Save…</b> writes every run and each value's summary as CSV, <b>Save picture…</b> the chart as "
+        "a PNG picture."));
+    h.paragraph(QStringLiteral(
+        "A lesson saved with the experiment carries these settings (not the results: every student's Start makes "
+        "them again, the same ones). Opened, it sets the page, whether or not the page has been shown yet; a "
+        "lesson without an experiment leaves the page as it is. In the file they are the keys experiment_vary "
+        "(n, M, L, R_max, R_min, P(1) or P(Sw)), experiment_from, experiment_to and experiment_step (in the "
+        "varied value's units, with \".\" as the decimal point), experiment_runs, experiment_measure "
+        "(frames_until_trained, frames_until_Swf, firings_in_F, trained_firings_in_F or Ob_frames_in_F), "
+        "experiment_cap, experiment_F and experiment_seed, all of them or none."));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "LessonFormat.h"
 
+#include "experiment/ExperimentCsv.h"
+
 #include <QByteArrayList>
 #include <QChar>
 #include <QLatin1Char>
@@ -9,14 +11,31 @@
 #include <QStringList>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
 const QString FormatName = QStringLiteral("Velmora_1 lesson");
 const QString SeedKey = QStringLiteral("seed");
 const QString NoteKey = QStringLiteral("note");
+
+// The experiment's keys, in the order they are written.
+enum ExperimentKey { Vary, From, To, SweepStep, Runs, Measure, Cap, CountFrames, ExperimentSeed, ExperimentKeyCount };
+const QString ExperimentKeys[ExperimentKeyCount] = {
+    QStringLiteral("experiment_vary"), QStringLiteral("experiment_from"),    QStringLiteral("experiment_to"),
+    QStringLiteral("experiment_step"), QStringLiteral("experiment_runs"),    QStringLiteral("experiment_measure"),
+    QStringLiteral("experiment_cap"),  QStringLiteral("experiment_F"),       QStringLiteral("experiment_seed"),
+};
+constexpr SweptParameter SweptParameters[] = {SweptParameter::InputCount, SweptParameter::M,       SweptParameter::L,
+                                              SweptParameter::RMax,       SweptParameter::RMin,    SweptParameter::ProbOne,
+                                              SweptParameter::ProbSw};
+constexpr ExperimentMeasure Measures[] = {ExperimentMeasure::FramesUntilTrained, ExperimentMeasure::FramesUntilSwf,
+                                          ExperimentMeasure::Firings, ExperimentMeasure::TrainedFirings,
+                                          ExperimentMeasure::ObFrames};
 const QByteArray ByteOrderMark("\xEF\xBB\xBF");
 // A number longer than this, leading zeros aside, is beyond every limit.
 constexpr qsizetype LongestNumber = 10;
@@ -37,9 +56,34 @@ QString FractionText(int64_t hundredths)
     return text;
 }
 
+QString NumberText(bool fraction, int64_t number)
+{
+    return fraction ? FractionText(number) : QString::number(number);
+}
+
 QString ValueText(Lesson::Value value, int64_t number)
 {
-    return IsFractionValue(value) ? FractionText(number) : QString::number(number);
+    return NumberText(IsFractionValue(value), number);
+}
+
+QString ExperimentText(const ExperimentDefinition &experiment)
+{
+    const bool fraction = IsHundredths(experiment.Swept);
+    const QString values[ExperimentKeyCount] = {
+        QString::fromUtf8(ParameterName(experiment.Swept)),
+        NumberText(fraction, experiment.From),
+        NumberText(fraction, experiment.To),
+        NumberText(fraction, experiment.Step),
+        QString::number(experiment.RunsPerValue),
+        QString::fromUtf8(MeasureName(experiment.Measure)),
+        QString::number(experiment.Cap),
+        QString::number(experiment.CountFrames),
+        QString::number(experiment.Seed),
+    };
+    QString text = QStringLiteral("# The Experiment page's settings.\n");
+    for (int key = 0; key < ExperimentKeyCount; ++key)
+        text += QStringLiteral("%1 = %2\n").arg(ExperimentKeys[key], values[key]);
+    return text;
 }
 
 QString EscapedNote(const QString &note)
@@ -143,6 +187,138 @@ struct KeyLine {
     qsizetype line = 0;
 };
 
+// A number read from the value of `key` within `limit` and on its step, or
+// nothing and the reason in `error`.
+std::optional<int32_t> LimitedNumber(const QString &key, const KeyLine &entry, const LessonLimit &limit, bool fraction,
+                                     QString *error)
+{
+    const Number number = ReadNumber(entry.value, fraction);
+    if (!number.wellFormed) {
+        *error = LineError(entry.line, QStringLiteral("%1 is \"%2\", which is not a number written with digits and "
+                                                      "\".\".")
+                                           .arg(key, entry.value));
+        return std::nullopt;
+    }
+    const QString range =
+        QStringLiteral("%1 to %2").arg(NumberText(fraction, limit.Minimum), NumberText(fraction, limit.Maximum));
+    const long double scale = fraction ? HundredthsPerUnit : 1;
+    const long double magnitude =
+        number.onUnits ? static_cast<long double>(number.value) / scale : Magnitude(entry.value);
+    if (number.tooLarge || magnitude < limit.Minimum / scale || magnitude > limit.Maximum / scale) {
+        *error = LineError(entry.line,
+                           QStringLiteral("%1 is %2, outside its range of %3.").arg(key, entry.value, range));
+        return std::nullopt;
+    }
+    const int64_t step = limit.Step > 0 ? limit.Step : 1;
+    if (!number.onUnits || (number.value - limit.Minimum) % step != 0) {
+        *error = LineError(entry.line, QStringLiteral("%1 is %2, which is not on its step of %3.")
+                                           .arg(key, entry.value, NumberText(fraction, step)));
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(number.value);
+}
+
+// A seed: a whole number of 32 bits.
+std::optional<uint32_t> SeedNumber(const QString &key, const KeyLine &entry, QString *error)
+{
+    const Number number = ReadNumber(entry.value, false);
+    // A number too long for any limit is told by its range.
+    if (!number.wellFormed || (!number.onUnits && !number.tooLarge)) {
+        *error = LineError(entry.line,
+                           QStringLiteral("%1 is \"%2\", which is not a whole number.").arg(key, entry.value));
+        return std::nullopt;
+    }
+    if (number.tooLarge || number.value > std::numeric_limits<uint32_t>::max()) {
+        *error = LineError(entry.line, QStringLiteral("%1 is %2, outside its range of 0 to %3.")
+                                           .arg(key, entry.value)
+                                           .arg(std::numeric_limits<uint32_t>::max()));
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(number.value);
+}
+
+// One of `names`, or nothing and the reason in `error`.
+template <typename Choice, std::size_t Count>
+std::optional<Choice> NamedChoice(const QString &key, const KeyLine &entry, const Choice (&choices)[Count],
+                                  const char *(*name)(Choice), QString *error)
+{
+    QStringList names;
+    for (const Choice choice : choices) {
+        if (entry.value == QString::fromUtf8(name(choice)))
+            return choice;
+        names << QString::fromUtf8(name(choice));
+    }
+    *error = LineError(entry.line, QStringLiteral("%1 is \"%2\", which is none of %3.")
+                                       .arg(key, entry.value, names.join(QStringLiteral(", "))));
+    return std::nullopt;
+}
+
+// The experiment's keys read, all or nothing; `given` holds each key's line.
+std::optional<ExperimentDefinition> ReadExperiment(const std::optional<KeyLine> (&given)[ExperimentKeyCount],
+                                                   QString *error)
+{
+    for (int key = 0; key < ExperimentKeyCount; ++key) {
+        if (!given[key]) {
+            *error = QStringLiteral("The key %1 is missing: a lesson with an experiment gives all of its keys.")
+                         .arg(ExperimentKeys[key]);
+            return std::nullopt;
+        }
+    }
+    ExperimentDefinition experiment;
+    const std::optional<SweptParameter> swept =
+        NamedChoice(ExperimentKeys[Vary], *given[Vary], SweptParameters, &ParameterName, error);
+    if (!swept)
+        return std::nullopt;
+    experiment.Swept = *swept;
+    const bool fraction = IsHundredths(experiment.Swept);
+    const SweepRange range = RangeOf(experiment.Swept);
+    const LessonLimit values{range.Lowest, range.Highest, 1};
+    const LessonLimit steps{1, LargestStep(experiment.Swept), 1};
+    const LessonLimit runs{1, MaxRunsPerValue, 1};
+    const LessonLimit frames{1, MaxFramesPerRun, 1};
+    struct Limited {
+        ExperimentKey key;
+        const LessonLimit &limit;
+        bool fraction;
+        int32_t &target;
+    };
+    for (const Limited &number : {Limited{From, values, fraction, experiment.From},
+                                  Limited{To, values, fraction, experiment.To},
+                                  Limited{SweepStep, steps, fraction, experiment.Step},
+                                  Limited{Runs, runs, false, experiment.RunsPerValue}}) {
+        const std::optional<int32_t> value =
+            LimitedNumber(ExperimentKeys[number.key], *given[number.key], number.limit, number.fraction, error);
+        if (!value)
+            return std::nullopt;
+        number.target = *value;
+    }
+    if (experiment.To < experiment.From) {
+        *error = LineError(std::max(given[From]->line, given[To]->line),
+                           QStringLiteral("%1 (%2) lies below %3 (%4).")
+                               .arg(ExperimentKeys[To], NumberText(fraction, experiment.To), ExperimentKeys[From],
+                                    NumberText(fraction, experiment.From)));
+        return std::nullopt;
+    }
+    const std::optional<ExperimentMeasure> measure =
+        NamedChoice(ExperimentKeys[Measure], *given[Measure], Measures, &MeasureName, error);
+    if (!measure)
+        return std::nullopt;
+    experiment.Measure = *measure;
+    for (const Limited &number : {Limited{Cap, frames, false, experiment.Cap},
+                                  Limited{CountFrames, frames, false, experiment.CountFrames}}) {
+        const std::optional<int32_t> value =
+            LimitedNumber(ExperimentKeys[number.key], *given[number.key], number.limit, number.fraction, error);
+        if (!value)
+            return std::nullopt;
+        number.target = *value;
+    }
+    const std::optional<uint32_t> seed = SeedNumber(ExperimentKeys[ExperimentSeed], *given[ExperimentSeed], error);
+    if (!seed)
+        return std::nullopt;
+    experiment.Seed = *seed;
+    return experiment;
+}
+
 } // namespace
 
 QString LessonKey(Lesson::Value value)
@@ -185,6 +361,8 @@ QByteArray WriteLesson(const Lesson &lesson)
     }
     if (lesson.Seed)
         text += QStringLiteral("%1 = %2\n").arg(SeedKey).arg(*lesson.Seed);
+    if (lesson.Experiment)
+        text += ExperimentText(*lesson.Experiment);
     if (!lesson.Note.isEmpty())
         text += QStringLiteral("%1 = %2\n").arg(NoteKey, EscapedNote(lesson.Note));
     return text.toUtf8();
@@ -234,6 +412,9 @@ LessonReading ReadLesson(const QByteArray &bytes, const LessonLimits &limits)
     for (int i = 0; i < Lesson::ValueCount; ++i)
         known << LessonKey(static_cast<Lesson::Value>(i));
     known << SeedKey << NoteKey;
+    const qsizetype firstExperimentKey = known.size();
+    for (const QString &key : ExperimentKeys)
+        known << key;
     QList<std::optional<KeyLine>> given(known.size());
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
@@ -255,33 +436,16 @@ LessonReading ReadLesson(const QByteArray &bytes, const LessonLimits &limits)
     }
 
     Lesson lesson;
+    QString error;
     for (int i = 0; i < Lesson::ValueCount; ++i) {
         const auto value = static_cast<Lesson::Value>(i);
         const QString key = LessonKey(value);
         if (!given[i])
             return refused(QStringLiteral("The key %1 is missing.").arg(key));
-        const KeyLine &entry = *given[i];
-        const LessonLimit &limit = limits[i];
-        const bool fraction = IsFractionValue(value);
-        const Number number = ReadNumber(entry.value, fraction);
-        if (!number.wellFormed)
-            return refused(LineError(entry.line, QStringLiteral("%1 is \"%2\", which is not a number written with "
-                                                                "digits and \".\".")
-                                                     .arg(key, entry.value)));
-        const QString range = QStringLiteral("%1 to %2").arg(ValueText(value, limit.Minimum),
-                                                             ValueText(value, limit.Maximum));
-        const long double magnitude =
-            number.onUnits ? static_cast<long double>(number.value) / (fraction ? HundredthsPerUnit : 1)
-                           : Magnitude(entry.value);
-        const long double scale = fraction ? HundredthsPerUnit : 1;
-        if (number.tooLarge || magnitude < limit.Minimum / scale || magnitude > limit.Maximum / scale)
-            return refused(LineError(entry.line, QStringLiteral("%1 is %2, outside its range of %3.")
-                                                     .arg(key, entry.value, range)));
-        const int64_t step = limit.Step > 0 ? limit.Step : 1;
-        if (!number.onUnits || (number.value - limit.Minimum) % step != 0)
-            return refused(LineError(entry.line, QStringLiteral("%1 is %2, which is not on its step of %3.")
-                                                     .arg(key, entry.value, ValueText(value, step))));
-        lesson.Values[i] = static_cast<int32_t>(number.value);
+        const std::optional<int32_t> number = LimitedNumber(key, *given[i], limits[i], IsFractionValue(value), &error);
+        if (!number)
+            return refused(error);
+        lesson.Values[i] = *number;
     }
     if (lesson.Values[Lesson::RMin] > lesson.Values[Lesson::RMax]) {
         const KeyLine &later = given[Lesson::RMin]->line > given[Lesson::RMax]->line ? *given[Lesson::RMin]
@@ -292,17 +456,23 @@ LessonReading ReadLesson(const QByteArray &bytes, const LessonLimits &limits)
     }
 
     if (const auto &seed = given[Lesson::ValueCount]) {
-        const Number number = ReadNumber(seed->value, false);
-        if (!number.wellFormed || !number.onUnits)
-            return refused(LineError(seed->line, QStringLiteral("seed is \"%1\", which is not a whole number.")
-                                                     .arg(seed->value)));
-        if (number.tooLarge || number.value > std::numeric_limits<uint32_t>::max())
-            return refused(LineError(seed->line, QStringLiteral("seed is %1, outside its range of 0 to %2.")
-                                                     .arg(seed->value)
-                                                     .arg(std::numeric_limits<uint32_t>::max())));
-        lesson.Seed = static_cast<uint32_t>(number.value);
+        lesson.Seed = SeedNumber(SeedKey, *seed, &error);
+        if (!lesson.Seed)
+            return refused(error);
     }
     if (const auto &note = given[Lesson::ValueCount + 1])
         lesson.Note = UnescapedNote(note->value);
+
+    std::optional<KeyLine> experimentKeys[ExperimentKeyCount];
+    bool withExperiment = false;
+    for (int key = 0; key < ExperimentKeyCount; ++key) {
+        experimentKeys[key] = given[firstExperimentKey + key];
+        withExperiment = withExperiment || experimentKeys[key].has_value();
+    }
+    if (withExperiment) {
+        lesson.Experiment = ReadExperiment(experimentKeys, &error);
+        if (!lesson.Experiment)
+            return refused(error);
+    }
     return {lesson, QString()};
 }

@@ -139,20 +139,6 @@ ExperimentPage *ShowExperimentPage(DialogFixture &f)
     return f.dialog->experimentPage();
 }
 
-char *toString(const ExperimentDefinition &d)
-{
-    return QTest::toString(QStringLiteral("%1 from %2 to %3 by %4, %5 runs, %6, cap %7, F %8, seed %9")
-                               .arg(QString::fromUtf8(ParameterName(d.Swept)))
-                               .arg(d.From)
-                               .arg(d.To)
-                               .arg(d.Step)
-                               .arg(d.RunsPerValue)
-                               .arg(QString::fromUtf8(MeasureName(d.Measure)))
-                               .arg(d.Cap)
-                               .arg(d.CountFrames)
-                               .arg(d.Seed));
-}
-
 // An experiment unlike the page's start in every setting.
 ExperimentDefinition SomeExperiment()
 {
@@ -179,6 +165,21 @@ QByteArray LessonWith(const ExperimentDefinition &experiment)
 }
 
 } // namespace
+
+// How QCOMPARE shows an experiment's settings.
+char *toString(const ExperimentDefinition &d)
+{
+    return QTest::toString(QStringLiteral("%1 from %2 to %3 by %4, %5 runs, %6, cap %7, F %8, seed %9")
+                               .arg(QString::fromUtf8(ParameterName(d.Swept)))
+                               .arg(d.From)
+                               .arg(d.To)
+                               .arg(d.Step)
+                               .arg(d.RunsPerValue)
+                               .arg(QString::fromUtf8(MeasureName(d.Measure)))
+                               .arg(d.Cap)
+                               .arg(d.CountFrames)
+                               .arg(d.Seed));
+}
 
 class TestLesson : public QObject {
     Q_OBJECT

@@ -26,7 +26,8 @@ constexpr int FrameSettleChecksMs[] = {250, 1000, 2500, 5000};
 
 ScreenCentring::ScreenCentring(QWidget &window) : QObject(&window), m_window(window)
 {
-    m_window.installEventFilter(this);
+    if (platformPlacesWindows())
+        m_window.installEventFilter(this);
 }
 
 bool ScreenCentring::platformPlacesWindows()
@@ -36,18 +37,16 @@ bool ScreenCentring::platformPlacesWindows()
 
 bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_window && event->type() == QEvent::Show && !m_shown) {
-        m_shown = true;
+    // Each filter once: the first show, then the first exposure.
+    QWindow *handle = m_window.windowHandle();
+    if (watched == &m_window && event->type() == QEvent::Show) {
         m_window.removeEventFilter(this);
-        if (!platformPlacesWindows())
-            return false;
         centre();
         // The frame is known once the window is on the screen.
-        m_handle = m_window.windowHandle();
-        if (m_handle)
-            m_handle->installEventFilter(this);
-    } else if (watched == m_handle && event->type() == QEvent::Expose && m_handle->isExposed()) {
-        m_handle->removeEventFilter(this);
+        if (handle)
+            handle->installEventFilter(this);
+    } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+        handle->removeEventFilter(this);
         centre();
         // A window manager may tell the size of its frame only after the
         // window is on the screen, later still on a busy machine: look again
@@ -60,7 +59,7 @@ bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
 
 void ScreenCentring::centreAgain()
 {
-    if (m_shown && platformPlacesWindows() && m_window.isVisible())
+    if (platformPlacesWindows() && m_window.isVisible())
         centre();
 }
 

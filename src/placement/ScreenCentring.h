@@ -3,11 +3,9 @@
 #include <QEvent>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 
 class QWidget;
-class QWindow;
 
 // Centres a top-level widget on the screen it opens on, window frame
 // included, when it is first shown; a window larger than the screen keeps
@@ -49,8 +47,6 @@ private:
     void lookAgain();
 
     QWidget &m_window;
-    QPointer<QWindow> m_handle;
-    bool m_shown = false;
     // Where the window's client area was left by the last centre().
     QPoint m_clientPlaced;
     bool m_placedElsewhere = false;

@@ -1,6 +1,7 @@
 #include "X11FrameExtents.h"
 
 #include <QGuiApplication>
+#include <QScopedPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -8,9 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -18,11 +17,9 @@ constexpr char FrameExtentsAtom[] = "_NET_FRAME_EXTENTS";
 // Left, right, top and bottom, each a 32-bit CARDINAL.
 constexpr int ExtentCount = 4;
 
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
+// xcb's replies are freed with free().
 template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
+using ReplyPointer = QScopedPointer<Reply, QScopedPointerPodDeleter>;
 
 } // namespace
 
@@ -49,9 +46,9 @@ QMargins AnnouncedFrameExtents(const QWidget &window)
                          ExtentCount),
         nullptr));
     if (!property || property->format != 32
-        || xcb_get_property_value_length(property.get()) != ExtentCount * int(sizeof(uint32_t)))
+        || xcb_get_property_value_length(property.data()) != ExtentCount * int(sizeof(uint32_t)))
         return {};
-    const auto *extents = static_cast<const uint32_t *>(xcb_get_property_value(property.get()));
+    const auto *extents = static_cast<const uint32_t *>(xcb_get_property_value(property.data()));
     // The server counts device pixels.
     const qreal ratio = handle->devicePixelRatio();
     const auto pixels = [ratio](uint32_t device) { return int(std::lround(device / ratio)); };

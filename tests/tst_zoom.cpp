@@ -7,6 +7,7 @@
 #include "zoom/ZoomSteps.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ private slots:
     void largerWindowZoomsContents();
     void runGoesOnThroughZoom();
     void neverLargerThanTheScreen();
+    void fullScreenEntryFollowsTheWindow();
 };
 
 void TestZoom::steps_data()
@@ -381,6 +383,32 @@ void TestZoom::neverLargerThanTheScreen()
     QVERIFY(f.dialog->size().width() + frame.width() <= area.width());
     QVERIFY(f.dialog->size().height() + frame.height() <= area.height());
     QCOMPARE(f.dialog->zoom(), ZoomSteps::LargestFitting(QSize(433, 249), area.size() - frame));
+}
+
+void TestZoom::fullScreenEntryFollowsTheWindow()
+{
+    DialogFixture f;
+    QVERIFY(Show(f));
+    QAction *fullScreen = nullptr;
+    for (QAction *action : f.dialog->actions())
+        if (action->text() == QStringLiteral("Full screen"))
+            fullScreen = action;
+    QVERIFY(fullScreen);
+    QVERIFY(fullScreen->isCheckable());
+    QVERIFY(!fullScreen->isChecked());
+    fullScreen->trigger();
+    QTRY_VERIFY(f.dialog->isFullScreen());
+    QVERIFY(fullScreen->isChecked());
+    // Full screen ended by someone else (a window manager): the entry says so.
+    f.dialog->showNormal();
+    QTRY_VERIFY(!f.dialog->isFullScreen());
+    QVERIFY(!fullScreen->isChecked());
+    fullScreen->trigger();
+    QTRY_VERIFY(f.dialog->isFullScreen());
+    QVERIFY(fullScreen->isChecked());
+    fullScreen->trigger();
+    QTRY_VERIFY(!f.dialog->isFullScreen());
+    QVERIFY(!fullScreen->isChecked());
 }
 
 QTEST_MAIN(TestZoom)

@@ -59,8 +59,6 @@
 
 namespace {
 
-constexpr int DialogWidth = 433;
-constexpr int DialogHeight = 249;
 // "MS Sans Serif" 8 points at 96 dpi, and the bold variants of the labels.
 constexpr int DialogFontPixels = 11;
 constexpr int BoldFontPixels = 12;
@@ -95,10 +93,9 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    // The designed size is the smallest; a larger window shows the form
-    // zoomed (see resizeEvent).
-    resize(DialogWidth, DialogHeight);
-    setMinimumSize(DialogWidth, DialogHeight);
+    // The form's designed size is the smallest; a larger window shows the
+    // form zoomed (see resizeEvent).
+    setMinimumSize(size());
     setSizeGripEnabled(false);
 
     // The bevel is a divider drawn along its right edge.
@@ -767,11 +764,15 @@ void TPagesDlg::updateRunButtons()
     const bool hasFrames = !frames.Empty() && m_history.RunNumber() == m_simulation.RunNumber();
     ui->BackBtn->setEnabled(hasFrames && m_shownFrame->frame() > frames.FirstFrame());
     ui->ForwardBtn->setEnabled(m_shownFrame->isPast());
-    // The speed of a run that has a neuron; 0 is Step only, and stays so.
-    const int32_t pause = m_simulation.State.Neuron ? m_simulation.Parameters.PauseMs : 0;
+    const int32_t pause = runPause();
     ui->SlowerBtn->setEnabled(pause > 0);
     ui->FasterBtn->setEnabled(pause > 1);
     ui->PauseText->setText(pause > 0 ? QStringLiteral("Pause: %1 ms").arg(pause) : QString());
+}
+
+int32_t TPagesDlg::runPause() const
+{
+    return m_simulation.State.Neuron ? m_simulation.Parameters.PauseMs : 0;
 }
 
 void TPagesDlg::Timer1Timer()
@@ -872,6 +873,8 @@ void TPagesDlg::enableStep()
 
 ParameterTexts TPagesDlg::parameterTexts() const
 {
+    // A run reads its values from the value labels, as designed, not from
+    // the sliders: each slider's handler writes its label.
     return {ui->Label17->text(), ui->Label18->text(), ui->Label19->text(), ui->Label7->text(),
             ui->Label6->text(),  ui->Label9->text(),  ui->Label21->text(), ui->Edit4->text(),
             decimalSeparator()};
@@ -941,8 +944,8 @@ void TPagesDlg::addZoomControls()
     add(QStringLiteral("Actual size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &TPagesDlg::resetZoom);
     QList<QKeySequence> fullScreenKeys{QKeySequence(Qt::Key_F11)};
     fullScreenKeys += QKeySequence::keyBindings(QKeySequence::FullScreen);
-    QAction *fullScreen = add(QStringLiteral("Full screen"), fullScreenKeys, &TPagesDlg::toggleFullScreen);
-    fullScreen->setCheckable(true);
+    m_fullScreenAction = add(QStringLiteral("Full screen"), fullScreenKeys, &TPagesDlg::toggleFullScreen);
+    m_fullScreenAction->setCheckable(true);
 
     // A button by the page tabs offers the same to whoever knows no key. Its
     // menu, like the background's, opens without a loop of its own, so that
@@ -954,20 +957,20 @@ void TPagesDlg::addZoomControls()
     m_zoomButton->setToolTip(QStringLiteral("Zoom the window (Ctrl++, Ctrl+-, Ctrl+0) or fill the screen (F11)"));
     m_zoomButton->setAutoRaise(true);
     m_zoomButton->setFocusPolicy(Qt::TabFocus);
-    m_zoomButton->setText(QStringLiteral("100 %"));
     connect(m_zoomButton, &QToolButton::clicked, this,
             [this] { m_zoomMenu->popup(m_zoomButton->mapToGlobal(m_zoomButton->rect().bottomLeft())); });
     ui->PageControl1->setCornerWidget(m_zoomButton, Qt::TopRightCorner);
+    showZoom();
 }
 
 void TPagesDlg::zoomIn()
 {
-    setZoom(ZoomSteps::Larger(m_zoomPercent));
+    setZoom(ZoomSteps::Larger(zoom()));
 }
 
 void TPagesDlg::zoomOut()
 {
-    setZoom(ZoomSteps::Smaller(m_zoomPercent));
+    setZoom(ZoomSteps::Smaller(zoom()));
 }
 
 void TPagesDlg::resetZoom()
@@ -1012,6 +1015,9 @@ void TPagesDlg::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    // The entry is checked as the window is, whoever changed it.
+    if (m_fullScreenAction)
+        m_fullScreenAction->setChecked(isFullScreen());
     // Full screen, maximised or back: the form is laid out for the size the
     // window has once the change has been made (a Wayland compositor may
     // size the window without a resize of its own reaching it).
@@ -1030,19 +1036,22 @@ void TPagesDlg::layOutZoomed(int percent, QSize window)
     const QSize form = ZoomSteps::Scaled(m_windowZoom.designedSize(), percent);
     const QPoint offset(std::max(0, (window.width() - form.width()) / 2),
                         std::max(0, (window.height() - form.height()) / 2));
-    if (percent == m_zoomPercent && offset == m_zoomOffset)
+    if (percent == m_windowZoom.percent() && offset == m_windowZoom.offset())
         return;
-    const bool zoomChanged = percent != m_zoomPercent;
-    m_zoomPercent = percent;
-    m_zoomOffset = offset;
+    const bool zoomChanged = percent != m_windowZoom.percent();
     m_windowZoom.apply(percent, offset);
     // The designed places and fonts are back: the labels are fitted again
     // to their texts, as when the window was made.
     refitLabels();
-    if (zoomChanged) {
-        ui->PaintBox1->setZoom(percent / 100.0);
-        m_zoomButton->setText(QStringLiteral("%1 %").arg(percent));
-    }
+    if (zoomChanged)
+        showZoom();
+}
+
+void TPagesDlg::showZoom()
+{
+    const int percent = zoom();
+    ui->PaintBox1->setZoom(percent / 100.0);
+    m_zoomButton->setText(QStringLiteral("%1 %").arg(percent));
 }
 
 void TPagesDlg::refitLabels()
@@ -1070,12 +1079,10 @@ void TPagesDlg::toggleFullScreen()
         if (ScreenCentring::platformPlacesWindows() && m_geometryBeforeFullScreen.isValid())
             setGeometry(m_geometryBeforeFullScreen);
     } else {
-        m_zoomBeforeFullScreen = m_zoomPercent;
+        m_zoomBeforeFullScreen = zoom();
         m_geometryBeforeFullScreen = geometry();
         showFullScreen();
     }
-    if (m_zoomActions.size() > 3)
-        m_zoomActions[3]->setChecked(isFullScreen());
 }
 
 void TPagesDlg::contextMenuEvent(QContextMenuEvent *event)
@@ -1109,7 +1116,7 @@ void TPagesDlg::updateBackgroundMenu()
     m_pauseAction->setText(running || !canResume ? QStringLiteral("Pause\tCtrl+Space")
                                                  : QStringLiteral("Resume\tCtrl+Space"));
     m_pauseAction->setEnabled(running || canResume);
-    const int32_t pause = m_simulation.State.Neuron ? m_simulation.Parameters.PauseMs : 0;
+    const int32_t pause = runPause();
     m_slowerAction->setText(QStringLiteral("Slower: a pause of %1 ms").arg(SlowerPause(pause)));
     m_fasterAction->setText(QStringLiteral("Faster: a pause of %1 ms").arg(FasterPause(pause)));
     m_slowerAction->setEnabled(pause > 0 && SlowerPause(pause) != pause);

@@ -125,7 +125,7 @@ public slots:
     void zoomIn();
     void zoomOut();
     void resetZoom();
-    int zoom() const { return m_zoomPercent; }
+    int zoom() const { return m_windowZoom.percent(); }
     // Fills the screen with the largest zoom that fits, or gives the window
     // back the place, size and zoom it had.
     void toggleFullScreen();
@@ -139,7 +139,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    // RunControlPanel
+    // RunControlPanel. OKBtn's caption is the designed run flag ("Run":
+    // stopped, "Stop": started); the frame timer's interval says whether the
+    // frames come (0: paused or stopped). Neither is kept anywhere else.
     QString runCaption() const override;
     void setRunCaption(const QString &caption) override;
     void enableStep() override;
@@ -163,6 +165,9 @@ private:
     void drawLastFrame();
     // The pause, resume, frame and speed controls, after the run changed.
     void updateRunButtons();
+    // The pause between frames of a run that has a neuron (what Slower and
+    // Faster change); 0, Step only, stays so.
+    int32_t runPause() const;
     void addRunKeys();
     // The menu of every page's background: pause and speed beside the zoom.
     void addBackgroundMenu();
@@ -209,6 +214,8 @@ private:
     void layOutZoomed(int percent, QSize window);
     // The form at the largest zoom that fits the window as it is now.
     void layOutForWindow();
+    // The zoom on the scheme's paint box and the zoom button.
+    void showZoom();
     // The labels fitted again to their texts in the fonts of the zoom.
     void refitLabels();
 
@@ -232,6 +239,9 @@ private:
     HistoryRecorder m_recorder;
     std::unique_ptr<FramePresenter> m_framePresenter;
     std::unique_ptr<RunControl> m_runControl;
+    // The frame the scheme shows. The History page's chosen frame is its
+    // own: while the run goes the chart explains a frame and the scheme goes
+    // on; paused, the two are one, and each choice is handed to the other.
     std::unique_ptr<ShownFrame> m_shownFrame;
     QList<QShortcut *> m_frameKeys;
     std::unique_ptr<DataInControls> m_dataIn;
@@ -248,14 +258,13 @@ private:
     bool m_activated = false;
 
     WindowZoom m_windowZoom;
-    int m_zoomPercent = 100;
-    QPoint m_zoomOffset;
     // The zoom and place to return to when full screen ends.
     int m_zoomBeforeFullScreen = 100;
     QRect m_geometryBeforeFullScreen;
     ScreenCentring *m_centring = nullptr;
     QToolButton *m_zoomButton = nullptr;
     QList<QAction *> m_zoomActions;
+    QAction *m_fullScreenAction = nullptr; // one of m_zoomActions, checked in full screen
     QMenu *m_zoomMenu = nullptr; // the button's
     // The background's: the run's pause and speed, the lessons, then the
     // zoom's.

@@ -116,6 +116,8 @@ private:
     QPushButton *m_savePicture;
     QGridLayout *m_grid;
     QVBoxLayout *m_side;
+    // The chosen frame as the dialog last knew it (the chart's view holds the
+    // choice): frameChosen() tells only a choice that differs from it.
     int64_t m_chosen = 0;
     SavePanel *m_savePanel;
     QTimer m_refreshTimer;

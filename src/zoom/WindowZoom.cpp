@@ -58,6 +58,7 @@ void WindowZoom::capture(QWidget &window)
     m_designedSize = window.size();
     m_windowFont = window.font();
     m_percent = 100;
+    m_offset = {};
     m_widgets.clear();
     for (QWidget *widget : window.findChildren<QWidget *>()) {
         if (widget->isWindow())
@@ -81,6 +82,7 @@ void WindowZoom::apply(int percent, QPoint offset)
     if (!m_window)
         return;
     m_percent = percent;
+    m_offset = offset;
     m_window->setFont(Scaled(m_windowFont, percent));
     for (const Designed &designed : std::as_const(m_widgets)) {
         QWidget *widget = designed.widget;

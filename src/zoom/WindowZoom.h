@@ -32,7 +32,9 @@ public:
     // controls shifted by `offset` (to centre the form in a larger window).
     // At 100 % and no offset the designed form is restored exactly.
     void apply(int percent, QPoint offset = {});
+    // The zoom and offset the form is laid out at now.
     int percent() const { return m_percent; }
+    QPoint offset() const { return m_offset; }
 
     // `font` at `percent` of its size.
     static QFont Scaled(const QFont &font, int percent);
@@ -57,4 +59,5 @@ private:
     QList<Designed> m_widgets;
     QList<QPointer<QWidget>> m_keepFont;
     int m_percent = 100;
+    QPoint m_offset;
 };

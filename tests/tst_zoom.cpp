@@ -3,6 +3,8 @@
 // exactly at 100 %.
 #include "DialogFixture.h"
 
+#include "historypage/HistoryChart.h"
+#include "historypage/HistoryPage.h"
 #include "zoom/WindowZoom.h"
 #include "zoom/ZoomSteps.h"
 
@@ -12,12 +14,15 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QPoint>
 #include <QRect>
+#include <QRgb>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSize>
@@ -69,6 +74,8 @@ private slots:
     void backToDesignedFormExactly();
     void textsWholeAtEveryZoom_data();
     void textsWholeAtEveryZoom();
+    void chartTextsWholeAtEveryZoom_data();
+    void chartTextsWholeAtEveryZoom();
     void schemeDrawnAtZoomPixels();
     void schemeAtTwiceEqualsRatioTwo();
     void keysStepThroughZoom();
@@ -169,8 +176,7 @@ void TestZoom::backToDesignedFormExactly()
     // The pointer away from the window: no control is drawn hovered.
     QCursor::setPos(f.dialog->geometry().topLeft() - QPoint(20, 20));
     QTest::qWait(50);
-    for (QWidget *page : {f.pages()->widget(0), f.pages()->widget(1)}) {
-        f.pages()->setCurrentWidget(page);
+    auto zoomedAndBack = [&f] {
         // Under X11 the first picture of a page may differ from the next
         // (the track bars' ticks): the second is compared.
         f.dialog->grab();
@@ -178,9 +184,23 @@ void TestZoom::backToDesignedFormExactly()
         f.dialog->setZoom(250);
         f.dialog->setZoom(175);
         f.dialog->resetZoom();
+        QCoreApplication::processEvents(); // the History page's layout
         QCOMPARE(f.dialog->size(), QSize(433, 249));
         QCOMPARE(f.dialog->grab().toImage(), before);
+    };
+    for (QWidget *page : {f.pages()->widget(0), f.pages()->widget(1)}) {
+        f.pages()->setCurrentWidget(page);
+        zoomedAndBack();
+        if (QTest::currentTestFailed())
+            return;
     }
+    // The History page, its chart showing a run.
+    f.clickRun();
+    for (int frame = 0; frame < 30; ++frame)
+        f.stepButton()->click();
+    f.pages()->setCurrentIndex(2);
+    QTest::qWait(100);
+    zoomedAndBack();
 }
 
 void TestZoom::textsWholeAtEveryZoom_data()
@@ -242,6 +262,97 @@ void TestZoom::textsWholeAtEveryZoom()
         if (!designed.contains(reaching))
             added << reaching;
     QVERIFY2(added.isEmpty(), qPrintable(added.join(u", ")));
+}
+
+void TestZoom::chartTextsWholeAtEveryZoom_data()
+{
+    QTest::addColumn<int>("percent");
+    for (int percent : ZoomSteps::All())
+        QTest::addRow("%d %%", percent) << percent;
+}
+
+namespace {
+
+// The bounds of the pixels of `area` that are of none of the `background`
+// colours.
+QRect InkBounds(const QImage &image, const QRect &area, const QList<QRgb> &background)
+{
+    QRect bounds;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (!background.contains(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+QString Described(const HistoryChart::DrawnText &text)
+{
+    const QRect &b = text.box;
+    return QStringLiteral("\"%1\" at %2,%3 %4x%5").arg(text.text).arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height());
+}
+
+} // namespace
+
+void TestZoom::chartTextsWholeAtEveryZoom()
+{
+    // The History chart's texts grow with the zoom, drawn whole inside the
+    // chart, clear of its panels and of each other; the legend shows every
+    // item.
+    QFETCH(int, percent);
+    DialogFixture f;
+    QVERIFY(Show(f));
+    f.clickRun();
+    for (int frame = 0; frame < 30; ++frame)
+        f.stepButton()->click();
+    f.pages()->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    HistoryChart *chart = f.dialog->historyPage()->chart();
+    QHash<QString, QSize> designed;
+    for (const HistoryChart::DrawnText &text : chart->drawnTexts())
+        designed.insert(text.text, text.box.size());
+    f.dialog->setZoom(percent);
+    percent = f.dialog->zoom();
+    QCoreApplication::processEvents();
+    QCOMPARE(chart->zoom(), percent / 100.0);
+
+    const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QList<QRgb> background{chart->palette().color(QPalette::Window).rgb(),
+                                 chart->palette().color(QPalette::Base).rgb()};
+    const QList<QRect> panels{chart->thresholdArea(), chart->countArea(), chart->swRow(), chart->obRow()};
+    const QVector<HistoryChart::DrawnText> texts = chart->drawnTexts();
+    int legendItems = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        const HistoryChart::DrawnText &text = texts[i];
+        const QRect &box = text.box;
+        QVERIFY2(chart->rect().contains(box), qPrintable(Described(text)));
+        for (const QRect &panel : panels)
+            QVERIFY2(!box.intersects(panel), qPrintable(Described(text)));
+        // Boxes rounded out to whole pixels may share their last row or
+        // column, no more.
+        for (int j = i + 1; j < texts.size(); ++j)
+            QVERIFY2(!box.adjusted(0, 0, -1, -1).intersects(texts[j].box),
+                     qPrintable(Described(text) + u' ' + Described(texts[j])));
+        // Drawn there, taking most of its box ...
+        const QRect ink = InkBounds(image, box, background);
+        QVERIFY2(ink.height() >= box.height() * 3 / 4 && ink.width() >= box.width() * 3 / 4,
+                 qPrintable(Described(text) + QStringLiteral(", ink %1x%2").arg(ink.width()).arg(ink.height())));
+        // ... at the zoom's size (give or take a pixel of the chart's, where
+        // the font's hinting is given up, and the rounding to whole pixels).
+        QVERIFY2(designed.contains(text.text), qPrintable(Described(text)));
+        const QSize atHundred = designed.value(text.text);
+        QVERIFY2(qAbs(box.height() - atHundred.height() * percent / 100.0) <= percent / 100.0 + 2,
+                 qPrintable(Described(text) + QStringLiteral(", at 100 % %1 high").arg(atHundred.height())));
+        if (box.bottom() < chart->thresholdArea().top()) {
+            QVERIFY2(chart->legendArea().contains(box), qPrintable(Described(text)));
+            ++legendItems;
+        }
+    }
+    // The legend's six items, "trained" the last.
+    QCOMPARE(legendItems, 6);
+    QVERIFY(std::any_of(texts.begin(), texts.end(), [&](const HistoryChart::DrawnText &text) {
+        return text.text == QStringLiteral("trained") && chart->legendArea().contains(text.box);
+    }));
 }
 
 void TestZoom::schemeDrawnAtZoomPixels()

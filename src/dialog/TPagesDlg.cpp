@@ -249,6 +249,7 @@ void TPagesDlg::buildHistoryPage()
     m_historyPage = new HistoryPage(
         m_history, [this] { return schemePicture(m_historyPage ? m_historyPage->chosenFrame() : 0); }, TabSheet3);
     layout->addWidget(m_historyPage);
+    m_historyPage->setZoom(zoom());
     connect(m_historyPage, &HistoryPage::replayRequested, this, &TPagesDlg::ReplayBtnClick);
     connect(m_historyPage, &HistoryPage::frameChosen, this,
             [this](qint64 frame) { guarded([this, frame] { frameChosenOnChart(frame); }); });
@@ -1051,6 +1052,8 @@ void TPagesDlg::showZoom()
 {
     const int percent = zoom();
     ui->PaintBox1->setZoom(percent / 100.0);
+    if (m_historyPage)
+        m_historyPage->setZoom(percent);
     m_zoomButton->setText(QStringLiteral("%1 %").arg(percent));
 }
 

@@ -44,7 +44,7 @@ ChartPart ChartPartAt(const HistoryChart &chart, const RunHistory &history, QPoi
 
     const HistoryView &view = chart.view();
     if (!view.Empty() && point.x() >= plot.left() && point.x() <= plot.right()) {
-        const HistoryView::FrameRange range = view.FramesAt(point.x() - plot.left());
+        const HistoryView::FrameRange range = view.FramesAt(chart.columnAt(point.x()));
         if (range.count > 0 && RecordOf(history, range.frame))
             part.Frame = range.frame;
     }

@@ -65,6 +65,43 @@ QColor Rgb(QRgb rgb)
     return QColor::fromRgb(rgb);
 }
 
+// The chart draws its lines as rectangles of whole pixels of its own
+// coordinates: zoomed, a line then covers the pixels of the zoom exactly,
+// where a wider pen would straddle them.
+QRect VerticalLine(int x, int y1, int y2)
+{
+    return QRect(QPoint(x, std::min(y1, y2)), QPoint(x, std::max(y1, y2)));
+}
+
+QRect HorizontalLine(int x1, int x2, int y)
+{
+    return QRect(QPoint(std::min(x1, x2), y), QPoint(std::max(x1, x2), y));
+}
+
+// A dashed (4 on, 2 off) or dotted (1 on, 2 off) row from x1 to x2, both
+// included, its pattern starting at x1.
+struct LinePattern {
+    int on;
+    int period;
+};
+constexpr LinePattern Dashed{4, 6};
+constexpr LinePattern Dotted{1, 3};
+
+void AddPattern(QVector<QRect> &rects, int x1, int x2, int y, LinePattern pattern)
+{
+    for (int x = x1; x <= x2; x += pattern.period)
+        rects << QRect(QPoint(x, y), QPoint(std::min(x + pattern.on - 1, x2), y));
+}
+
+void FillRects(QPainter &painter, const QVector<QRect> &rects, const QColor &color)
+{
+    if (rects.isEmpty())
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRects(rects);
+}
+
 } // namespace
 
 HistoryChart::HistoryChart(const RunHistory &history, QWidget *parent) : QWidget(parent), m_history(history)
@@ -76,56 +113,140 @@ HistoryChart::HistoryChart(const RunHistory &history, QWidget *parent) : QWidget
     setFont(chartFont);
     setToolTip(QStringLiteral("Click or Left/Right: choose a frame; Home/End: first/newest frame; wheel or "
                               "Page Up/Down: scroll; Ctrl+wheel or +/-: zoom"));
-    m_view.SetColumns(plotArea().width());
+    m_view.SetColumns(plotRect().width());
+}
+
+void HistoryChart::setZoom(qreal zoom)
+{
+    if (!(zoom > 0) || zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    // Zoomed, the texts are drawn as on a screen of that many pixels, where
+    // Qt gives up the font's hinting: their widths grow with the zoom alone.
+    QFont chartFont = font();
+    chartFont.setHintingPreference(zoom == 1.0 ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
+    setFont(chartFont);
+    m_background = QImage();
+    m_view.SetColumns(plotRect().width());
+    updateGeometry();
+    update();
+}
+
+QSize HistoryChart::drawingSize() const
+{
+    if (m_zoom == 1.0)
+        return size();
+    // Whole pixels of the chart's own, within the widget.
+    return {static_cast<int>(std::floor(width() / m_zoom + 1e-9)),
+            static_cast<int>(std::floor(height() / m_zoom + 1e-9))};
 }
 
 QSize HistoryChart::sizeHint() const
 {
-    return {320, 120};
+    return QSize(320, 120) * m_zoom;
 }
 
 QSize HistoryChart::minimumSizeHint() const
 {
-    return {AxisWidth + RightMargin + 40, LegendHeight + PanelGap + CountHeight + 2 * (RowGap + RowHeight)
-                                              + FrameAxisHeight + SmallestThresholdHeight};
+    const QSize designed(AxisWidth + RightMargin + 40, LegendHeight + PanelGap + CountHeight + 2 * (RowGap + RowHeight)
+                                                           + FrameAxisHeight + SmallestThresholdHeight);
+    if (m_zoom == 1.0)
+        return designed;
+    return {static_cast<int>(std::ceil(designed.width() * m_zoom)),
+            static_cast<int>(std::ceil(designed.height() * m_zoom))};
 }
 
-QRect HistoryChart::thresholdArea() const
+QRect HistoryChart::thresholdRect() const
 {
+    const QSize size = drawingSize();
     const int fixed = LegendHeight + PanelGap + CountHeight + 2 * (RowGap + RowHeight) + FrameAxisHeight;
-    const int height = std::max(SmallestThresholdHeight, this->height() - fixed);
-    return {AxisWidth, LegendHeight, std::max(1, width() - AxisWidth - RightMargin), height};
+    const int height = std::max(SmallestThresholdHeight, size.height() - fixed);
+    return {AxisWidth, LegendHeight, std::max(1, size.width() - AxisWidth - RightMargin), height};
 }
 
-QRect HistoryChart::countArea() const
+QRect HistoryChart::countRect() const
 {
-    const QRect r = thresholdArea();
+    const QRect r = thresholdRect();
     return {r.left(), r.bottom() + 1 + PanelGap, r.width(), CountHeight};
 }
 
-QRect HistoryChart::swRow() const
+QRect HistoryChart::swRect() const
 {
-    const QRect c = countArea();
+    const QRect c = countRect();
     return {c.left(), c.bottom() + 1 + RowGap, c.width(), RowHeight};
 }
 
-QRect HistoryChart::obRow() const
+QRect HistoryChart::obRect() const
 {
-    const QRect sw = swRow();
+    const QRect sw = swRect();
     return {sw.left(), sw.bottom() + 1 + RowGap, sw.width(), RowHeight};
+}
+
+QRect HistoryChart::plotRect() const
+{
+    const QRect r = thresholdRect();
+    return {r.topLeft(), obRect().bottomRight()};
+}
+
+int HistoryChart::valueY(double value) const
+{
+    const QRect r = thresholdRect();
+    value = std::clamp(value, 0.0, 1.0);
+    return r.top() + ValueInset + static_cast<int>(std::lround((1.0 - value) * (r.height() - 1 - 2 * ValueInset)));
+}
+
+QRect HistoryChart::toWidget(const QRect &rect) const
+{
+    if (m_zoom == 1.0)
+        return rect;
+    const auto scaled = [this](int length) { return static_cast<int>(std::lround(length * m_zoom)); };
+    const int left = scaled(rect.x());
+    const int top = scaled(rect.y());
+    return {left, top, scaled(rect.x() + rect.width()) - left, scaled(rect.y() + rect.height()) - top};
 }
 
 QRect HistoryChart::plotArea() const
 {
-    const QRect r = thresholdArea();
-    return {r.topLeft(), obRow().bottomRight()};
+    return toWidget(plotRect());
+}
+
+QRect HistoryChart::thresholdArea() const
+{
+    return toWidget(thresholdRect());
+}
+
+QRect HistoryChart::countArea() const
+{
+    return toWidget(countRect());
+}
+
+QRect HistoryChart::swRow() const
+{
+    return toWidget(swRect());
+}
+
+QRect HistoryChart::obRow() const
+{
+    return toWidget(obRect());
+}
+
+QRect HistoryChart::legendArea() const
+{
+    return toWidget(QRect(0, 0, drawingSize().width(), LegendHeight));
 }
 
 int HistoryChart::thresholdY(double value) const
 {
-    const QRect r = thresholdArea();
-    value = std::clamp(value, 0.0, 1.0);
-    return r.top() + ValueInset + static_cast<int>(std::lround((1.0 - value) * (r.height() - 1 - 2 * ValueInset)));
+    const int y = valueY(value);
+    if (m_zoom == 1.0)
+        return y;
+    return static_cast<int>(std::floor((y + 0.5) * m_zoom));
+}
+
+void HistoryChart::beginChartCoordinates(QPainter &painter) const
+{
+    if (m_zoom != 1.0)
+        painter.scale(m_zoom, m_zoom);
 }
 
 void HistoryChart::syncView()
@@ -134,7 +255,7 @@ void HistoryChart::syncView()
         m_run = m_history.RunNumber();
         m_view.Reset();
     }
-    m_view.SetColumns(plotArea().width());
+    m_view.SetColumns(plotRect().width());
     const FrameHistory &frames = m_history.Frames();
     m_view.SetFrames(frames.FirstFrame(), frames.LastFrame());
 }
@@ -148,7 +269,7 @@ void HistoryChart::refresh()
 void HistoryChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_view.SetColumns(plotArea().width());
+    m_view.SetColumns(plotRect().width());
     m_background = QImage();
 }
 
@@ -177,49 +298,28 @@ int64_t HistoryChart::trainedFrame() const
     return frames.FirstFrame() + high;
 }
 
-void HistoryChart::drawBackground(QPainter &painter) const
+// Where the legend goes: its font, where each item starts, its captions.
+struct HistoryChart::Legend {
+    QFont font;
+    QStringList captions;
+    QVector<int> itemX;
+};
+
+HistoryChart::Legend HistoryChart::legend() const
 {
-    // What does not change from frame to frame: panels, labels and legend.
-    const QPalette &pal = palette();
-    painter.fillRect(rect(), pal.color(QPalette::Window));
-
-    const QRect threshold = thresholdArea();
-    const QRect count = countArea();
-    const QRect sw = swRow();
-    const QRect ob = obRow();
-    painter.fillRect(threshold, pal.color(QPalette::Base));
-    painter.fillRect(count, pal.color(QPalette::Base));
-    painter.fillRect(sw, Rgb(SchemePalette::FrameFill));
-    painter.fillRect(ob, Rgb(SchemePalette::FrameFill));
-
-    const QFontMetrics metrics(font());
-    const QColor text = pal.color(QPalette::WindowText);
-    auto label = [&](const QRect &area, const QString &caption, QColor color, Qt::Alignment vertical) {
-        painter.setPen(color);
-        const int y = vertical == Qt::AlignTop      ? area.top() - 1
-                      : vertical == Qt::AlignBottom ? area.bottom() + 2 - metrics.height()
-                                                    : area.center().y() + 1 - metrics.height() / 2;
-        painter.drawText(QRect(0, y, AxisWidth - 3, metrics.height()), Qt::AlignRight | Qt::AlignTop, caption);
-    };
-    label(threshold, QStringLiteral("1"), text, Qt::AlignTop);
-    label(threshold, QStringLiteral("0"), text, Qt::AlignBottom);
-    label(count, QStringLiteral("N"), Rgb(SchemePalette::DarkBlue), Qt::AlignTop);
-    label(count, QStringLiteral("Z"), Rgb(SchemePalette::Teal), Qt::AlignBottom);
-    label(sw, QStringLiteral("Sw"), text, Qt::AlignVCenter);
-    label(ob, QStringLiteral("Ob"), text, Qt::AlignVCenter);
-
     // The legend at its own size where it fits above the R panel; in a
     // narrower chart it starts at the left edge, its items move closer
     // together and its font gets smaller, so that every item is shown.
-    const int middle = LegendHeight / 2;
-    const QStringList captions{QStringLiteral("R"),     QStringLiteral("a/n fired"), QStringLiteral("not"),
-                               QStringLiteral("R_max"), QStringLiteral("R_min"),     QStringLiteral("trained")};
+    Legend legend;
+    legend.captions = QStringList{QStringLiteral("R"),     QStringLiteral("a/n fired"), QStringLiteral("not"),
+                                  QStringLiteral("R_max"), QStringLiteral("R_min"),     QStringLiteral("trained")};
+    const QRect threshold = thresholdRect();
     QFont legendFont = font();
     int x = threshold.left();
     int spacing = LegendSpacing;
-    auto legendWidth = [&captions](const QFontMetrics &m, int gap) {
-        int width = gap * (static_cast<int>(captions.size()) - 1);
-        for (const QString &caption : captions)
+    auto legendWidth = [&legend](const QFontMetrics &m, int gap) {
+        int width = gap * (static_cast<int>(legend.captions.size()) - 1);
+        for (const QString &caption : legend.captions)
             width += LegendSampleWidth + 2 + m.horizontalAdvance(caption);
         return width;
     };
@@ -240,56 +340,105 @@ void HistoryChart::drawBackground(QPainter &painter) const
         x = LegendLeftEdge;
         spacing = 2;
     }();
-    painter.setFont(legendFont);
-    const QFontMetrics legendMetrics(legendFont);
-    auto item = [&](auto &&drawSample, const QString &caption) {
-        drawSample(x);
-        painter.setPen(text);
-        painter.drawText(QPoint(x + LegendSampleWidth + 2, middle + legendMetrics.ascent() / 2 - 1), caption);
-        x += LegendSampleWidth + 2 + legendMetrics.horizontalAdvance(caption) + spacing;
-    };
-    item(
-        [&](int x0) {
-            painter.setPen(Rgb(SchemePalette::Black));
-            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-        },
-        captions[0]);
-    item(
-        [&](int x0) {
-            painter.fillRect(QRect(x0 + 2, middle - 1, LegendSampleWidth - 4, FiredMarkHeight),
-                             Rgb(SchemePalette::Red));
-        },
-        captions[1]);
-    item(
-        [&](int x0) {
-            painter.fillRect(QRect(x0 + 2, middle, LegendSampleWidth - 4, 1), Rgb(SchemePalette::DarkBlue));
-        },
-        captions[2]);
-    item(
-        [&](int x0) {
-            painter.setPen(QPen(GuideColor, 1, Qt::DashLine));
-            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-        },
-        captions[3]);
-    item(
-        [&](int x0) {
-            painter.setPen(QPen(GuideColor, 1, Qt::DotLine));
-            painter.drawLine(x0, middle, x0 + LegendSampleWidth - 1, middle);
-        },
-        captions[4]);
-    item(
-        [&](int x0) {
-            painter.setPen(Rgb(SchemePalette::DimGreen));
-            painter.drawLine(x0 + LegendSampleWidth / 2, 2, x0 + LegendSampleWidth / 2, LegendHeight - 3);
-        },
-        captions[5]);
+    legend.font = legendFont;
+    const QFontMetrics metrics(legendFont);
+    for (const QString &caption : std::as_const(legend.captions)) {
+        legend.itemX << x;
+        x += LegendSampleWidth + 2 + metrics.horizontalAdvance(caption) + spacing;
+    }
+    return legend;
+}
+
+void HistoryChart::drawBackground(QPainter &painter) const
+{
+    // What does not change from frame to frame: panels, labels and legend.
+    const QPalette &pal = palette();
+    painter.fillRect(QRect(QPoint(0, 0), drawingSize()), pal.color(QPalette::Window));
+
+    const QRect threshold = thresholdRect();
+    const QRect count = countRect();
+    const QRect sw = swRect();
+    const QRect ob = obRect();
+    painter.fillRect(threshold, pal.color(QPalette::Base));
+    painter.fillRect(count, pal.color(QPalette::Base));
+    painter.fillRect(sw, Rgb(SchemePalette::FrameFill));
+    painter.fillRect(ob, Rgb(SchemePalette::FrameFill));
+
+    const QFontMetrics metrics(font());
+    const QColor text = pal.color(QPalette::WindowText);
+    for (const AxisLabel &label : axisLabels()) {
+        painter.setPen(label.color.isValid() ? label.color : text);
+        painter.drawText(label.box, Qt::AlignRight | Qt::AlignTop, label.text);
+    }
+
+    const Legend legend = this->legend();
+    const int middle = LegendHeight / 2;
+    const QFontMetrics legendMetrics(legend.font);
+    QVector<QRect> black, red, darkBlue, guideMax, guideMin, green;
+    for (int i = 0; i < legend.itemX.size(); ++i) {
+        const int x0 = legend.itemX[i];
+        switch (i) {
+        case 0:
+            black << HorizontalLine(x0, x0 + LegendSampleWidth - 1, middle);
+            break;
+        case 1:
+            red << QRect(x0 + 2, middle - 1, LegendSampleWidth - 4, FiredMarkHeight);
+            break;
+        case 2:
+            darkBlue << QRect(x0 + 2, middle, LegendSampleWidth - 4, 1);
+            break;
+        case 3:
+            AddPattern(guideMax, x0, x0 + LegendSampleWidth - 1, middle, Dashed);
+            break;
+        case 4:
+            AddPattern(guideMin, x0, x0 + LegendSampleWidth - 1, middle, Dotted);
+            break;
+        default:
+            green << VerticalLine(x0 + LegendSampleWidth / 2, 2, LegendHeight - 3);
+            break;
+        }
+    }
+    FillRects(painter, black, Rgb(SchemePalette::Black));
+    FillRects(painter, red, Rgb(SchemePalette::Red));
+    FillRects(painter, darkBlue, Rgb(SchemePalette::DarkBlue));
+    FillRects(painter, guideMax, GuideColor);
+    FillRects(painter, guideMin, GuideColor);
+    FillRects(painter, green, Rgb(SchemePalette::DimGreen));
+    painter.setFont(legend.font);
+    painter.setPen(text);
+    for (int i = 0; i < legend.itemX.size(); ++i)
+        painter.drawText(QPoint(legend.itemX[i] + LegendSampleWidth + 2, middle + legendMetrics.ascent() / 2 - 1),
+                         legend.captions[i]);
     painter.setFont(font());
+}
+
+QVector<HistoryChart::AxisLabel> HistoryChart::axisLabels() const
+{
+    // The captions left of the panels, each right-aligned in the axis
+    // column at the top, middle or bottom of its panel.
+    const QFontMetrics metrics(font());
+    QVector<AxisLabel> labels;
+    auto label = [&](const QRect &area, const QString &caption, QColor color, Qt::Alignment vertical) {
+        const int y = vertical == Qt::AlignTop      ? area.top() - 1
+                      : vertical == Qt::AlignBottom ? area.bottom() + 2 - metrics.height()
+                                                    : area.center().y() + 1 - metrics.height() / 2;
+        labels << AxisLabel{caption, color, QRect(0, y, AxisWidth - 3, metrics.height())};
+    };
+    const QRect threshold = thresholdRect();
+    const QRect count = countRect();
+    label(threshold, QStringLiteral("1"), QColor(), Qt::AlignTop);
+    label(threshold, QStringLiteral("0"), QColor(), Qt::AlignBottom);
+    label(count, QStringLiteral("N"), Rgb(SchemePalette::DarkBlue), Qt::AlignTop);
+    label(count, QStringLiteral("Z"), Rgb(SchemePalette::Teal), Qt::AlignBottom);
+    label(swRect(), QStringLiteral("Sw"), QColor(), Qt::AlignVCenter);
+    label(obRect(), QStringLiteral("Ob"), QColor(), Qt::AlignVCenter);
+    return labels;
 }
 
 // What the columns in view show, gathered column by column and drawn kind
 // by kind.
 struct HistoryChart::ColumnMarks {
-    QVector<QLine> thresholdLines, nLines, zLines;
+    QVector<QRect> thresholdLines, nLines, zLines;
     QVector<QRect> firedMarks, quietMarks, swMarks, obMarks;
 };
 
@@ -302,24 +451,27 @@ void HistoryChart::paintEvent(QPaintEvent *)
 
     const FrameHistory &frames = m_history.Frames();
     const SimulationParameters &parameters = m_history.Origin().Parameters;
+    painter.save();
+    beginChartCoordinates(painter);
     if (frames.Empty() || parameters.InputCount < 1) {
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(thresholdArea(), Qt::AlignCenter, QStringLiteral("No frames yet: Run or Step starts a run."));
-        drawFocus(painter);
-        return;
+        painter.drawText(thresholdRect(), Qt::AlignCenter, NoFramesText());
+    } else {
+        drawExplainedFrame(painter);
+        drawGuides(painter, parameters);
+        drawTrainedMark(painter);
+        drawMarks(painter, collectMarks(frames, parameters.InputCount));
+        drawFrameNumbers(painter, frames);
     }
-    drawExplainedFrame(painter);
-    drawGuides(painter, parameters);
-    drawTrainedMark(painter);
-    drawMarks(painter, collectMarks(frames, parameters.InputCount));
-    drawFrameNumbers(painter, frames);
+    painter.restore();
     drawFocus(painter);
 }
 
 void HistoryChart::ensureBackground()
 {
-    // The unchanging part comes from an image drawn once per size, palette
-    // and font: it spares the texts, and one large fill, at every repaint.
+    // The unchanging part comes from an image drawn once per size, palette,
+    // font and zoom: it spares the texts, and one large fill, at every
+    // repaint.
     const qreal ratio = devicePixelRatioF();
     const QSize deviceSize(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
     if (m_background.size() == deviceSize && m_background.devicePixelRatio() == ratio)
@@ -327,6 +479,9 @@ void HistoryChart::ensureBackground()
     m_background = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
     m_background.setDevicePixelRatio(ratio);
     QPainter backgroundPainter(&m_background);
+    if (m_zoom != 1.0) // the pixels beyond the chart's whole ones
+        backgroundPainter.fillRect(rect(), palette().color(QPalette::Window));
+    beginChartCoordinates(backgroundPainter);
     backgroundPainter.setFont(font()); // a painter on an image starts with the application's
     drawBackground(backgroundPainter);
 }
@@ -334,29 +489,29 @@ void HistoryChart::ensureBackground()
 QPair<int64_t, int64_t> HistoryChart::columnsOf(int64_t frame) const
 {
     const HistoryView::ColumnRange c = m_view.ColumnsOf(frame);
-    return {thresholdArea().left() + c.left, c.width};
+    return {thresholdRect().left() + c.left, c.width};
 }
 
 void HistoryChart::drawExplainedFrame(QPainter &painter) const
 {
     // The frame explained, behind everything.
-    const QRect threshold = thresholdArea();
+    const QRect threshold = thresholdRect();
     const auto [x, width] = columnsOf(m_view.Explained());
     if (x + width > threshold.left() && x <= threshold.right()) {
         QColor band = palette().color(QPalette::Highlight);
         band.setAlpha(HighlightAlpha);
-        painter.fillRect(QRect(int(x), threshold.top(), int(width), obRow().bottom() - threshold.top() + 1), band);
+        painter.fillRect(QRect(int(x), threshold.top(), int(width), obRect().bottom() - threshold.top() + 1), band);
     }
 }
 
 void HistoryChart::drawGuides(QPainter &painter, const SimulationParameters &parameters) const
 {
-    // Guides at R_max and R_min.
-    const QRect threshold = thresholdArea();
-    painter.setPen(QPen(GuideColor, 1, Qt::DashLine));
-    painter.drawLine(threshold.left(), thresholdY(parameters.RMax), threshold.right(), thresholdY(parameters.RMax));
-    painter.setPen(QPen(GuideColor, 1, Qt::DotLine));
-    painter.drawLine(threshold.left(), thresholdY(parameters.RMin), threshold.right(), thresholdY(parameters.RMin));
+    // Guides at R_max (dashed) and R_min (dotted).
+    const QRect threshold = thresholdRect();
+    QVector<QRect> guides;
+    AddPattern(guides, threshold.left(), threshold.right(), valueY(parameters.RMax), Dashed);
+    AddPattern(guides, threshold.left(), threshold.right(), valueY(parameters.RMin), Dotted);
+    FillRects(painter, guides, GuideColor);
 }
 
 void HistoryChart::drawTrainedMark(QPainter &painter) const
@@ -365,21 +520,19 @@ void HistoryChart::drawTrainedMark(QPainter &painter) const
     const int64_t trained = trainedFrame();
     if (trained == 0)
         return;
-    const QRect threshold = thresholdArea();
+    const QRect threshold = thresholdRect();
     const auto [x, width] = columnsOf(trained);
-    if (x >= threshold.left() && x <= threshold.right()) {
-        painter.setPen(Rgb(SchemePalette::DimGreen));
-        painter.drawLine(int(x), threshold.top(), int(x), countArea().bottom());
-    }
+    if (x >= threshold.left() && x <= threshold.right())
+        FillRects(painter, {VerticalLine(int(x), threshold.top(), countRect().bottom())}, Rgb(SchemePalette::DimGreen));
 }
 
 HistoryChart::ColumnMarks HistoryChart::collectMarks(const FrameHistory &frames, int n) const
 {
     // One cell per column, or per frame where a frame takes several columns.
-    const QRect threshold = thresholdArea();
-    const QRect count = countArea();
-    const QRect sw = swRow();
-    const QRect ob = obRow();
+    const QRect threshold = thresholdRect();
+    const QRect count = countRect();
+    const QRect sw = swRect();
+    const QRect ob = obRect();
     const int ppf = m_view.ColumnsPerFrame();
     const int32_t countScale = std::max(1, frames.At(frames.Count() - 1).N);
     auto countY = [&](int32_t value) {
@@ -399,28 +552,28 @@ HistoryChart::ColumnMarks HistoryChart::collectMarks(const FrameHistory &frames,
         const int width = std::min(ppf, columns - column);
         const int markWidth = width >= SeparatedFrameWidth ? width - 1 : width;
 
-        const int high = thresholdY(span.RHigh);
-        const int low = thresholdY(span.RLow);
+        const int high = valueY(span.RHigh);
+        const int low = valueY(span.RLow);
         const int from = previousR < 0 ? high : previousR;
-        marks.thresholdLines << QLine(x, std::min(from, high), x, std::max(from, low));
+        marks.thresholdLines << VerticalLine(x, std::min(from, high), std::max(from, low));
         if (width > 1)
-            marks.thresholdLines << QLine(x, low, x + width - 1, low);
+            marks.thresholdLines << HorizontalLine(x, x + width - 1, low);
         previousR = low;
 
         for (int ones = 0; ones <= n; ++ones) {
             const uint32_t bit = 1u << ones;
-            const int y = thresholdY(double(ones) / n);
+            const int y = valueY(double(ones) / n);
             if (span.QuietOnes & bit)
                 marks.quietMarks << QRect(x, y, markWidth, 1);
             if (span.FiredOnes & bit)
                 marks.firedMarks << QRect(x, y - FiredMarkHeight / 2, markWidth, FiredMarkHeight);
         }
 
-        auto step = [&](QVector<QLine> &lines, int &previous, int32_t first, int32_t last) {
+        auto step = [&](QVector<QRect> &lines, int &previous, int32_t first, int32_t last) {
             const int y = countY(last);
-            lines << QLine(x, previous < 0 ? countY(first) : previous, x, y);
+            lines << VerticalLine(x, previous < 0 ? countY(first) : previous, y);
             if (width > 1)
-                lines << QLine(x, y, x + width - 1, y);
+                lines << HorizontalLine(x, x + width - 1, y);
             previous = y;
         };
         step(marks.nLines, previousN, span.NFirst, span.NLast);
@@ -436,41 +589,101 @@ HistoryChart::ColumnMarks HistoryChart::collectMarks(const FrameHistory &frames,
 
 void HistoryChart::drawMarks(QPainter &painter, const ColumnMarks &marks) const
 {
-    painter.setPen(Rgb(SchemePalette::Teal));
-    painter.drawLines(marks.zLines);
-    painter.setPen(Rgb(SchemePalette::DarkBlue));
-    painter.drawLines(marks.nLines);
-    painter.setPen(Rgb(SchemePalette::Black));
-    painter.drawLines(marks.thresholdLines);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Rgb(SchemePalette::DarkBlue));
-    painter.drawRects(marks.quietMarks);
-    painter.setBrush(Rgb(SchemePalette::Red));
-    painter.drawRects(marks.firedMarks);
-    painter.drawRects(marks.swMarks);
-    painter.drawRects(marks.obMarks);
+    FillRects(painter, marks.zLines, Rgb(SchemePalette::Teal));
+    FillRects(painter, marks.nLines, Rgb(SchemePalette::DarkBlue));
+    FillRects(painter, marks.thresholdLines, Rgb(SchemePalette::Black));
+    FillRects(painter, marks.quietMarks, Rgb(SchemePalette::DarkBlue));
+    FillRects(painter, marks.firedMarks, Rgb(SchemePalette::Red));
+    FillRects(painter, marks.swMarks, Rgb(SchemePalette::Red));
+    FillRects(painter, marks.obMarks, Rgb(SchemePalette::Red));
+}
+
+// The frame numbers under both ends of the columns in view, each with the
+// box it is aligned in.
+struct HistoryChart::FrameNumbers {
+    QString firstText;
+    QRect firstArea;
+    QString lastText; // empty where there is no room for it
+    QRect lastArea;
+};
+
+HistoryChart::FrameNumbers HistoryChart::frameNumbers(const FrameHistory &frames) const
+{
+    const QRect threshold = thresholdRect();
+    const QRect axis(threshold.left(), obRect().bottom() + 1, threshold.width(), FrameAxisHeight);
+    const QFontMetrics metrics(font());
+    FrameNumbers numbers;
+    numbers.firstText = QStringLiteral("frame %1").arg(m_view.FirstVisible());
+    numbers.firstArea = axis;
+    // The newest frame shown, under its column while the run is shorter
+    // than the view.
+    const int64_t lastShown = std::min(frames.LastFrame(), m_view.FirstVisible() + m_view.VisibleFrames() - 1);
+    const HistoryView::ColumnRange lastColumns = m_view.ColumnsOf(lastShown);
+    const int lastEnd = std::min<int64_t>(axis.right(), axis.left() + lastColumns.left + lastColumns.width + 1);
+    const QString lastText = QString::number(lastShown);
+    if (lastShown > m_view.FirstVisible()
+        && lastEnd - axis.left()
+               >= metrics.horizontalAdvance(numbers.firstText) + metrics.horizontalAdvance(lastText) + LegendSpacing) {
+        numbers.lastText = lastText;
+        numbers.lastArea = QRect(axis.left(), axis.top(), lastEnd - axis.left(), axis.height());
+    }
+    return numbers;
 }
 
 void HistoryChart::drawFrameNumbers(QPainter &painter, const FrameHistory &frames) const
 {
-    // The frame numbers at both ends.
-    const QRect threshold = thresholdArea();
+    const FrameNumbers numbers = frameNumbers(frames);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRect axis(threshold.left(), obRow().bottom() + 1, threshold.width(), FrameAxisHeight);
-    const int64_t lastShown = std::min(frames.LastFrame(), m_view.FirstVisible() + m_view.VisibleFrames() - 1);
-    const QString firstText = QStringLiteral("frame %1").arg(m_view.FirstVisible());
-    painter.drawText(axis, Qt::AlignLeft | Qt::AlignBottom, firstText);
-    // The newest frame shown, under its column while the run is shorter
-    // than the view.
-    const HistoryView::ColumnRange lastColumns = m_view.ColumnsOf(lastShown);
-    const int lastEnd = std::min<int64_t>(axis.right(), axis.left() + lastColumns.left + lastColumns.width + 1);
-    const QString lastText = QString::number(lastShown);
-    const QFontMetrics axisMetrics(font());
-    if (lastShown > m_view.FirstVisible()
-        && lastEnd - axis.left()
-               >= axisMetrics.horizontalAdvance(firstText) + axisMetrics.horizontalAdvance(lastText) + LegendSpacing)
-        painter.drawText(QRect(axis.left(), axis.top(), lastEnd - axis.left(), axis.height()),
-                         Qt::AlignRight | Qt::AlignBottom, lastText);
+    painter.drawText(numbers.firstArea, Qt::AlignLeft | Qt::AlignBottom, numbers.firstText);
+    if (!numbers.lastText.isEmpty())
+        painter.drawText(numbers.lastArea, Qt::AlignRight | Qt::AlignBottom, numbers.lastText);
+}
+
+QVector<HistoryChart::DrawnText> HistoryChart::drawnTexts() const
+{
+    // Each text's glyphs where Qt places them: in its box with its
+    // alignment, or from its baseline.
+    QVector<DrawnText> texts;
+    auto add = [&](const QFontMetrics &metrics, const QString &text, QPoint baseline) {
+        const QRect ink = metrics.tightBoundingRect(text).translated(baseline);
+        if (m_zoom == 1.0) {
+            texts << DrawnText{text, ink};
+            return;
+        }
+        // Outwards to the widget's whole pixels.
+        const int left = static_cast<int>(std::floor(ink.left() * m_zoom));
+        const int top = static_cast<int>(std::floor(ink.top() * m_zoom));
+        const int right = static_cast<int>(std::ceil((ink.right() + 1) * m_zoom));
+        const int bottom = static_cast<int>(std::ceil((ink.bottom() + 1) * m_zoom));
+        texts << DrawnText{text, QRect(left, top, right - left, bottom - top)};
+    };
+    auto addAligned = [&](const QFontMetrics &metrics, const QString &text, const QRect &area, int flags) {
+        const QRect placed = metrics.boundingRect(area, flags, text);
+        add(metrics, text, QPoint(placed.left(), placed.top() + metrics.ascent()));
+    };
+    const QFontMetrics metrics(font());
+    for (const AxisLabel &label : axisLabels())
+        addAligned(metrics, label.text, label.box, Qt::AlignRight | Qt::AlignTop);
+    const Legend legend = this->legend();
+    const QFontMetrics legendMetrics(legend.font);
+    for (int i = 0; i < legend.itemX.size(); ++i)
+        add(legendMetrics, legend.captions[i],
+            QPoint(legend.itemX[i] + LegendSampleWidth + 2, LegendHeight / 2 + legendMetrics.ascent() / 2 - 1));
+    const FrameHistory &frames = m_history.Frames();
+    if (frames.Empty() || m_history.Origin().Parameters.InputCount < 1) {
+        addAligned(metrics, NoFramesText(), thresholdRect(), Qt::AlignCenter);
+        return texts;
+    }
+    const FrameNumbers numbers = frameNumbers(frames);
+    addAligned(metrics, numbers.firstText, numbers.firstArea, Qt::AlignLeft | Qt::AlignBottom);
+    if (!numbers.lastText.isEmpty())
+        addAligned(metrics, numbers.lastText, numbers.lastArea, Qt::AlignRight | Qt::AlignBottom);
+    return texts;
+}
+
+QString HistoryChart::NoFramesText()
+{
+    return QStringLiteral("No frames yet: Run or Step starts a run.");
 }
 
 void HistoryChart::drawFocus(QPainter &painter) const
@@ -482,7 +695,8 @@ void HistoryChart::drawFocus(QPainter &painter) const
 
 int HistoryChart::columnAt(int x) const
 {
-    return x - plotArea().left();
+    const int chartX = m_zoom == 1.0 ? x : static_cast<int>(std::floor(x / m_zoom));
+    return chartX - plotRect().left();
 }
 
 void HistoryChart::changedByUser()

@@ -2,11 +2,14 @@
 
 #include "HistoryView.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QImage>
 #include <QPair>
 #include <QRect>
 #include <QSize>
+#include <QString>
+#include <QVector>
 #include <QWidget>
 
 #include <cstdint>
@@ -37,6 +40,12 @@ struct SimulationParameters;
 //
 // The chart paints only when asked (refresh()); the page asks at most at
 // the screen's refresh rate.
+//
+// It is drawn at the window's zoom (setZoom): its own coordinates stay those
+// of the chart at 100 % of the widget's size divided by the zoom, a column
+// and every length, mark and text growing with the zoom, drawn afresh on the
+// device's pixels (as on a screen of that pixel ratio). The geometry below is
+// the widget's, where those parts land.
 class HistoryChart : public QWidget {
     Q_OBJECT
 
@@ -48,14 +57,32 @@ public:
     HistoryView &view() { return m_view; }
     const HistoryView &view() const { return m_view; }
 
-    // Pixel geometry, for the page and tests.
+    // The chart at `zoom` times its size (1 at 100 %).
+    void setZoom(qreal zoom);
+    qreal zoom() const { return m_zoom; }
+    // The widget's size in the chart's own coordinates.
+    QSize drawingSize() const;
+
+    // Pixel geometry in the widget, for the page, the help and tests.
     QRect plotArea() const;      // all the columns, from the R panel to the Ob row
     QRect thresholdArea() const; // the R panel, from 1 at the top to 0 at the bottom
     QRect countArea() const;     // the N and Z panel
     QRect swRow() const;
     QRect obRow() const;
-    // The row of the R panel where `value` (0..1) is drawn.
+    QRect legendArea() const;    // the row of the legend above the R panel
+    // The row of the R panel where `value` (0..1) is drawn (its middle row,
+    // where the zoom gives it several).
     int thresholdY(double value) const;
+    // The chart's column (0: the first of the plot) under the widget's
+    // column `x`.
+    int columnAt(int x) const;
+    // The texts the chart draws (the legend's captions, the panels' labels,
+    // the frame numbers), each with the box of its glyphs in the widget.
+    struct DrawnText {
+        QString text;
+        QRect box;
+    };
+    QVector<DrawnText> drawnTexts() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -77,6 +104,26 @@ private:
     // The sign that the chart has the keyboard focus, drawn last.
     void drawFocus(QPainter &painter) const;
     void syncView();
+    // The parts in the chart's own coordinates.
+    QRect thresholdRect() const;
+    QRect countRect() const;
+    QRect swRect() const;
+    QRect obRect() const;
+    QRect plotRect() const;
+    int valueY(double value) const;
+    // `rect` of the chart's coordinates in the widget's.
+    QRect toWidget(const QRect &rect) const;
+    // Draws in the chart's coordinates on `painter`.
+    void beginChartCoordinates(QPainter &painter) const;
+    struct Legend;
+    Legend legend() const;
+    struct AxisLabel {
+        QString text;
+        QColor color; // invalid: the palette's text colour
+        QRect box;    // the text right-aligned at its top
+    };
+    QVector<AxisLabel> axisLabels() const;
+    static QString NoFramesText();
     void drawBackground(QPainter &painter) const;
     // The steps of a repaint, in the order they paint.
     struct ColumnMarks;
@@ -87,9 +134,10 @@ private:
     ColumnMarks collectMarks(const FrameHistory &frames, int inputCount) const;
     void drawMarks(QPainter &painter, const ColumnMarks &marks) const;
     void drawFrameNumbers(QPainter &painter, const FrameHistory &frames) const;
+    struct FrameNumbers;
+    FrameNumbers frameNumbers(const FrameHistory &frames) const;
     // The first column of `frame` and how many it takes.
     QPair<int64_t, int64_t> columnsOf(int64_t frame) const;
-    int columnAt(int x) const;
     int64_t trainedFrame() const;
     void changedByUser();
 
@@ -97,5 +145,6 @@ private:
     HistoryView m_view;
     uint64_t m_run = 0;
     int m_wheelRemainder = 0;
+    qreal m_zoom = 1.0;
     QImage m_background;
 };

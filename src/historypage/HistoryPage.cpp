@@ -151,7 +151,7 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     side->addWidget(m_seed);
     // The seed to run with beside Replay, as high as the button: the column
     // keeps its height, which the why-text below needs.
-    auto *seeds = new QHBoxLayout;
+    auto *seeds = m_seeds = new QHBoxLayout;
     seeds->setSpacing(PageSpacing);
     seeds->addWidget(m_replay);
     seeds->addWidget(m_runSeed);
@@ -297,6 +297,22 @@ void HistoryPage::choose(int64_t frame)
     m_chart->update();
     syncScrollBar();
     showExplanation();
+}
+
+void HistoryPage::setZoom(int percent)
+{
+    const auto scaled = [percent](int length) { return static_cast<int>(std::lround(length * percent / 100.0)); };
+    m_grid->setContentsMargins(scaled(PageMargin), scaled(PageMargin), scaled(PageMargin), scaled(PageMargin));
+    m_grid->setSpacing(scaled(PageSpacing));
+    m_side->setSpacing(scaled(PageSpacing));
+    m_seeds->setSpacing(scaled(PageSpacing));
+    // The scroll bar as thick as the form's, which the zoom makes thicker.
+    m_scrollBar->setMinimumHeight(0);
+    m_scrollBar->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (percent != 100)
+        m_scrollBar->setFixedHeight(scaled(m_scrollBar->sizeHint().height()));
+    m_chart->setZoom(percent / 100.0);
+    giveRoomToExplanation();
 }
 
 void HistoryPage::showRunSeed(std::optional<uint32_t> seed)

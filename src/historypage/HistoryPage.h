@@ -14,6 +14,7 @@
 
 class HistoryChart;
 class QGridLayout;
+class QHBoxLayout;
 class SavePanel;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,11 @@ public:
     // Shows the seed every Run starts from, or none.
     void showRunSeed(std::optional<uint32_t> seed);
 
+    // The page at the window's zoom, in per cent: the chart drawn at it, and
+    // the page's margins and spacing grown with it (the controls take the
+    // window's zoomed font).
+    void setZoom(int percent);
+
     HistoryChart *chart() const { return m_chart; }
     QLineEdit *runSeedEdit() const { return m_runSeed; }
     // The message box of the last failed save, while it is open.
@@ -116,6 +122,7 @@ private:
     QPushButton *m_savePicture;
     QGridLayout *m_grid;
     QVBoxLayout *m_side;
+    QHBoxLayout *m_seeds;
     // The chosen frame as the dialog last knew it (the chart's view holds the
     // choice): frameChosen() tells only a choice that differs from it.
     int64_t m_chosen = 0;

@@ -4,19 +4,28 @@
 // 100 runs with a cap of 100,000 frames, how soon Cancel stops the workers,
 // the longest gap of a 10 ms timer on the window's thread while an experiment
 // and a demonstration run, and how soon the window goes when it is closed
-// during an experiment. Widgets run on the offscreen platform.
+// during an experiment. Widgets run on the offscreen platform. Where an X
+// server is at hand (DISPLAY), the real program is closed too: started with
+// a long experiment and closed by the window manager's request, until its
+// process has ended, against the same close with the page idle.
 #include "BenchSupport.h"
 
 #include "DialogFixture.h"
 #include "experiment/ExperimentRunner.h"
 #include "experiment/RunMeasure.h"
 #include "experimentpage/ExperimentPage.h"
+#ifdef VELMORA_BENCH_X11
+#include "ProgramExperiment.h"
+#include "XDriver.h"
+#endif
 #include "simulation/Simulation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -98,6 +107,33 @@ QString Number(double value, int decimals = 0)
 {
     return QString::number(value, 'f', decimals);
 }
+
+#ifdef VELMORA_BENCH_X11
+// The real program's close on the X server: the longest of a few, from the
+// close request until the process has ended, or a negative time with the
+// reason when it could not be measured.
+double ProgramCloseMs(XDriver &x, bool withExperiment, int times, QString *why)
+{
+    QTemporaryDir folder;
+    double longest = 0;
+    for (int i = 0; i < times; ++i) {
+        ProgramExperiment program(x);
+        if (!program.start(folder.filePath(QStringLiteral("long.velmora")), withExperiment)) {
+            *why = program.why();
+            return -1;
+        }
+        QTest::qWait(500);
+        QElapsedTimer closing;
+        closing.start();
+        if (!program.close(30000) || program.process().exitCode() != 0) {
+            *why = QStringLiteral("the program did not end with status 0");
+            return -1;
+        }
+        longest = std::max(longest, static_cast<double>(closing.nsecsElapsed()) / 1e6);
+    }
+    return longest;
+}
+#endif
 
 } // namespace
 
@@ -216,5 +252,32 @@ int main(int argc, char **argv)
         Row("Window closed during an experiment until it and its workers are gone (ms)", Number(closeMs, 1), "≤ 1000",
             closeMs <= 1000);
     }
+
+    // f) The real program on the X server, closed by the window manager's
+    // request during an experiment on every core, until its process has
+    // ended; the floor is the same close with the Experiment page idle.
+#ifdef VELMORA_BENCH_X11
+    XDriver x;
+    if (x.isOpen()) {
+        QString why;
+        const double idleMs = ProgramCloseMs(x, false, 3, &why);
+        const double busyMs = idleMs < 0 ? -1 : ProgramCloseMs(x, true, 3, &why);
+        if (busyMs < 0) {
+            Row("Real program closed during an experiment until its process has ended (ms)",
+                QStringLiteral("not measured: %1").arg(why), "≤ 1000", false);
+        } else {
+            Row("Real program closed, Experiment page idle, until its process has ended (ms, longest of 3)",
+                Number(idleMs, 1), "", true);
+            Row("Real program closed during an experiment on every core until its process has ended (ms, longest "
+                "of 3)",
+                QStringLiteral("%1 (%2 × idle)").arg(Number(busyMs, 1), Number(busyMs / std::max(idleMs, 1.0), 2)),
+                "≤ 1000", busyMs <= 1000);
+        }
+    } else {
+        std::printf("(no X server: the real program's close is not measured)\n");
+    }
+#else
+    std::printf("(built without X11: the real program's close is not measured)\n");
+#endif
     return 0;
 }

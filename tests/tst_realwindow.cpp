@@ -1,5 +1,6 @@
 #include "DialogFixture.h"
 #include "TestSupport.h"
+#include "ProgramExperiment.h"
 #include "XDriver.h"
 
 #include "scheme/SchemePaintBox.h"
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -67,6 +69,7 @@ private slots:
     void messageBoxForBadPause();
     void exposeRepaintsTheScheme();
     void closingDuringRunExitsCleanly();
+    void closingDuringAnExperimentExitsCleanly();
     void framesReachTheServerWithoutSharedMemory();
 
 private:
@@ -270,6 +273,27 @@ void TestRealWindow::closingDuringRunExitsCleanly()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void TestRealWindow::closingDuringAnExperimentExitsCleanly()
+{
+    // The real program with an experiment on every core, started from a
+    // lesson as a user starts it; the window closed as a window manager
+    // closes it. The program ends normally, with status 0, and nothing from
+    // the sanitizers (in their build). The wait is a guard against a hang,
+    // not a measure: bench_experiment measures the close.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ProgramExperiment program(x);
+    QVERIFY2(program.start(folder.filePath(QStringLiteral("long experiment.velmora"))), qPrintable(program.why()));
+    QCOMPARE(program.process().state(), QProcess::Running);
+    QTest::qWait(300);
+    QVERIFY(program.close(30000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(program.errors());
+    QVERIFY2(!errors.contains(QStringLiteral("Sanitizer")) && !errors.contains(QStringLiteral("runtime error")),
+             qPrintable(errors));
 }
 
 void TestRealWindow::framesReachTheServerWithoutSharedMemory()

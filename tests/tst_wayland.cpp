@@ -1,5 +1,6 @@
 #include "DialogFixture.h"
 #include "FixedClock.h"
+#include "WestonScene.h"
 #include "WestonScreen.h"
 #include "XDriver.h"
 #include "zoom/ZoomSteps.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QList>
 #include <QMessageBox>
 #include <QPoint>
 #include <QProcess>
@@ -642,12 +644,12 @@ void TestWayland::focusChangesKeepTheFrames()
 
 void TestWayland::realProgramComesUpQuietly()
 {
-    // WAYLAND_DEBUG=client: the program's requests to the compositor, one
-    // a line, on standard error.
-    QProcessEnvironment environment = sessionEnvironment();
-    environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    // What reaches the compositor is read from the compositor: the program
+    // runs as a user starts it, and says nothing of its own.
+    WestonScene::ReceivedRequests received;
+    QVERIFY2(received.isRecording(), "weston-debug cannot read Weston's requests");
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(sessionEnvironment());
     program.start(QStringLiteral(VELMORA_BINARY), {});
     QVERIFY(program.waitForStarted());
 
@@ -657,42 +659,42 @@ void TestWayland::realProgramComesUpQuietly()
     });
     const QRect frame = WestonScreen::windowsArea(screen, pointerCorner());
     QVERIFY(frame.width() > 433 * m_scale && frame.height() > 249 * m_scale);
+    // Weston shows it as the program's top-level window, with its title and
+    // the name of its desktop entry.
+    const auto programWindows = [&] {
+        QList<WestonScene::Toplevel> windows = WestonScene::toplevels();
+        windows.removeIf([&](const WestonScene::Toplevel &w) { return w.pid != program.processId(); });
+        return windows;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(programWindows().size(), qsizetype(1), ScreenTimeoutMs);
+    const WestonScene::Toplevel window = programWindows().value(0);
+    QCOMPARE(window.title, QStringLiteral("Velmora_1"));
+    QCOMPARE(window.appId, QStringLiteral("io.github.velmora.Velmora"));
     QTest::qWait(300);
 
     program.terminate(); // headless there is no pointer to close it with
     QVERIFY(program.waitForFinished(ProgramTimeoutMs));
-    const QString log = QString::fromLocal8Bit(program.readAllStandardError());
-    // libwayland 1.21 (Debian 12) writes an object as interface@id, 1.23
-    // (Debian 13) as interface#id, after the name of its event queue.
-    const auto request = [](const QString &call) {
-        return QRegularExpression(QStringLiteral(" -> xdg_(toplevel|surface)[@#]\\d+\\.") + call);
-    };
-    for (const QString &call : {QStringLiteral("set_title\\(\"Velmora_1\"\\)"),
-                                QStringLiteral("set_app_id\\(\"io\\.github\\.velmora\\.Velmora\"\\)"),
-                                QStringLiteral("set_min_size\\(433, 249\\)"), QStringLiteral("ack_configure")})
-        QVERIFY2(log.contains(request(call)), qPrintable(call));
-    QVERIFY(log.contains(QRegularExpression(QStringLiteral(" -> wl_surface[@#]\\d+\\.attach"))));
+    // Nothing on standard error: no warning from Qt, no message of its own.
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
+
     // The designed size is the smallest; the window may grow (its form is
     // zoomed then), so the last maximum size asked for is none: Qt 6.4 asks
     // for (0, 0), Qt 6.8 for Qt's largest size with the margins of its title
-    // bar and border added.
-    QRegularExpressionMatchIterator maxima =
-        request(QStringLiteral("set_max_size\\((\\d+), (\\d+)\\)")).globalMatch(log);
+    // bar and border added. Only the program shows a window meanwhile.
+    const QStringList requests = received.requests();
+    QVERIFY2(requests.contains(QStringLiteral("xdg_toplevel.set_min_size(433, 249)")),
+             qPrintable(requests.filter(QStringLiteral("size")).join(u'\n')));
+    static const QRegularExpression maximum(QStringLiteral(R"(^xdg_toplevel\.set_max_size\((\d+), (\d+)\)$)"));
     QRegularExpressionMatch lastMaximum;
-    while (maxima.hasNext())
-        lastMaximum = maxima.next();
+    for (const QString &request : requests)
+        if (const QRegularExpressionMatch match = maximum.match(request); match.hasMatch())
+            lastMaximum = match;
     if (lastMaximum.hasMatch()) {
-        const qlonglong width = lastMaximum.captured(2).toLongLong();
-        const qlonglong height = lastMaximum.captured(3).toLongLong();
+        const qlonglong width = lastMaximum.captured(1).toLongLong();
+        const qlonglong height = lastMaximum.captured(2).toLongLong();
         QVERIFY2((width == 0 && height == 0) || (width >= QWIDGETSIZE_MAX && height >= QWIDGETSIZE_MAX),
                  qPrintable(lastMaximum.captured(0)));
     }
-    // Nothing but the protocol: no warning from Qt, no message of its own.
-    QStringList other;
-    for (const QString &line : log.split(u'\n', Qt::SkipEmptyParts))
-        if (!line.startsWith(u'[') && !line.startsWith(u' '))
-            other << line;
-    QCOMPARE(other, QStringList());
 }
 
 void TestWayland::realProgramOnWaylandClosesCleanly()

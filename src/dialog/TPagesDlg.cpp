@@ -762,13 +762,17 @@ void TPagesDlg::updateRunButtons()
     ui->PauseBtn->setText(running || !canResume ? QStringLiteral("Pause") : QStringLiteral("Resume"));
     ui->PauseBtn->setEnabled(running || canResume);
     const FrameHistory &frames = m_history.Frames();
-    const bool hasFrames = !frames.Empty() && m_history.RunNumber() == m_simulation.RunNumber();
-    ui->BackBtn->setEnabled(hasFrames && m_shownFrame->frame() > frames.FirstFrame());
+    ui->BackBtn->setEnabled(hasFramesOfThisRun() && m_shownFrame->frame() > frames.FirstFrame());
     ui->ForwardBtn->setEnabled(m_shownFrame->isPast());
     const int32_t pause = runPause();
     ui->SlowerBtn->setEnabled(pause > 0);
     ui->FasterBtn->setEnabled(pause > 1);
     ui->PauseText->setText(pause > 0 ? QStringLiteral("Pause: %1 ms").arg(pause) : QString());
+}
+
+bool TPagesDlg::hasFramesOfThisRun() const
+{
+    return !m_history.Frames().Empty() && m_history.RunNumber() == m_simulation.RunNumber();
 }
 
 int32_t TPagesDlg::runPause() const
@@ -816,7 +820,7 @@ void TPagesDlg::drawLastFrame()
 {
     // A repaint shows the last frame whole, its input digits included.
     const SimState &state = m_simulation.State;
-    if (!state.Neuron || m_history.Frames().Empty() || m_history.RunNumber() != m_simulation.RunNumber())
+    if (!state.Neuron || !hasFramesOfThisRun())
         return;
     SchemePaintBox &box = *ui->PaintBox1;
     DrawFrameSw(box.canvas(), m_scheme.Layout(), state);
@@ -835,8 +839,7 @@ QImage TPagesDlg::schemePicture(int64_t frame)
     // not come yet (the page is not in front): then as that repaint will.
     if (!box.platformPaintDue())
         return box.image();
-    if (!m_shownFrame->isPast() && m_simulation.State.Neuron && !m_history.Frames().Empty()
-        && m_history.RunNumber() == m_simulation.RunNumber())
+    if (!m_shownFrame->isPast() && m_simulation.State.Neuron && hasFramesOfThisRun())
         return m_shownFrame->pictureOf(m_history.Frames().LastFrame());
     if (m_shownFrame->isPast())
         return m_shownFrame->pictureOf(m_shownFrame->pastFrame());

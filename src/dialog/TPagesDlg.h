@@ -168,6 +168,9 @@ private:
     // The pause between frames of a run that has a neuron (what Slower and
     // Faster change); 0, Step only, stays so.
     int32_t runPause() const;
+    // Whether the history holds frames, and of the run the simulation has
+    // now (a new run starts the history over with its first redraw).
+    bool hasFramesOfThisRun() const;
     void addRunKeys();
     // The menu of every page's background: pause and speed beside the zoom.
     void addBackgroundMenu();

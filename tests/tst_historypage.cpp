@@ -7,6 +7,7 @@
 
 #include "history/FrameRecord.h"
 #include "historypage/HistoryPage.h"
+#include "historypage/HistoryPicture.h"
 #include "historypage/WrappedText.h"
 #include "historypage/HistoryChart.h"
 #include "fileui/SavePanel.h"
@@ -394,22 +395,24 @@ void TestHistoryPage::savePicture()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.png"));
     QSignalSpy finished(page->savePanel(), &SavePanel::saveFinished);
-    // The page as the picture is taken: the save's progress may change its layout.
-    const QSize chart = page->chart()->size();
+    // The picture as it is taken: the save's progress may change the page.
+    const HistoryPicture picture = page->composedPicture();
     QVERIFY(page->savePicture(path));
     QVERIFY(finished.wait());
     QImageReader reader(path);
     QCOMPARE(reader.format(), QByteArray("png"));
     const QImage saved = reader.read();
-    const qreal ratio = page->devicePixelRatioF();
-    const QSize scheme = f.paintBox()->size();
-    // The scheme above the chart, at the screen's density.
-    QVERIFY(saved.width() >= qRound(std::max(chart.width(), scheme.width()) * ratio));
-    QVERIFY(saved.height() >= qRound((chart.height() + scheme.height()) * ratio));
-    const QImage schemeImage = f.paintBox()->image();
-    const QRgb schemeFrame = schemeImage.pixel(int(20 * ratio), int(3 * ratio));
+    // Print-sized, and the file holds the picture with its print density.
+    QVERIFY(saved.width() >= 1200);
+    QCOMPARE(saved.size(), picture.image.size());
+    QCOMPARE(saved.dotsPerMeterX(), picture.image.dotsPerMeterX());
+    QVERIFY(saved.convertToFormat(QImage::Format_RGB32) == picture.image.convertToFormat(QImage::Format_RGB32));
+    // The scheme's frame where the canvas has it, at the picture's ratio.
+    const qreal ratio = f.paintBox()->image().devicePixelRatio();
+    const QRgb schemeFrame = f.paintBox()->image().pixel(int(20 * ratio), int(3 * ratio));
     QCOMPARE(schemeFrame, SchemePalette::FrameFill);
-    QCOMPARE(saved.pixel(int((8 + 20) * ratio), int((8 + 3) * ratio)), schemeFrame);
+    const QPoint inPicture = picture.scheme.topLeft() + QPoint(int(20 * PictureSchemeRatio), int(3 * PictureSchemeRatio));
+    QCOMPARE(saved.pixel(inPicture), schemeFrame);
     QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("run.png")});
 }
 

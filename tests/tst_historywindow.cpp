@@ -6,6 +6,7 @@
 
 #include "history/FrameRecord.h"
 #include "historypage/HistoryPage.h"
+#include "historypage/HistoryPicture.h"
 #include "historypage/HistoryView.h"
 #include "historypage/WrappedText.h"
 #include "historypage/HistoryChart.h"
@@ -545,9 +546,13 @@ void TestHistoryWindow::legendWholeAfterReplay()
     const int background = countPixels(shown, caption, chart->palette().color(QPalette::Window).rgb());
     QVERIFY(background < caption.width() * caption.height());
 
-    const QImage picture = page->picture().convertToFormat(QImage::Format_RGB32);
-    const int chartTop = f.paintBox()->height() + 16; // below the scheme and the margins
-    QVERIFY(countPixels(picture, QRect(0, chartTop, picture.width(), legend.height()), SchemePalette::DimGreen) > 0);
+    // The picture's chart, drawn afresh at its size, keeps the legend whole
+    // too: its last sample in the chart's top rows.
+    const HistoryPicture picture = page->composedPicture();
+    const QImage image = picture.image.convertToFormat(QImage::Format_RGB32);
+    const QRect pictureLegend(picture.chart.left(), picture.chart.top(), picture.chart.width(),
+                              qRound(legend.height() * PictureChartScale));
+    QVERIFY(countPixels(image, pictureLegend, SchemePalette::DimGreen) > 0);
 }
 
 void TestHistoryWindow::pauseResumeAndPastFramesByKeysAndClicks()

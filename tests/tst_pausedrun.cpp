@@ -6,6 +6,7 @@
 #include "history/RunHistory.h"
 #include "historypage/HistoryChart.h"
 #include "historypage/HistoryPage.h"
+#include "historypage/HistoryPicture.h"
 #include "historypage/WrappedText.h"
 
 #include <QAction>
@@ -405,17 +406,23 @@ void TestPausedRun::pictureShowsTheChosenFrame()
     ShowPage(f, "TabSheet3");
     HistoryPage *page = f.dialog->historyPage();
     QCOMPARE(page->chosenFrame(), 3);
-    const qreal ratio = page->devicePixelRatioF();
-    auto schemeIn = [&](const QImage &picture) {
-        const QPoint corner(qRound(8 * ratio), qRound(8 * ratio)); // the picture's margin
-        return picture.copy(QRect(corner, drawn[3].size())).convertToFormat(drawn[3].format());
+    // The scheme as it was shown, drawn afresh at the picture's size.
+    const ShownFrame &shown = f.dialog->shownFrame();
+    QVERIFY(shown.pictureOf(3) == drawn[3]);
+    auto schemeIn = [](const HistoryPicture &picture) { return picture.image.copy(picture.scheme); };
+    auto printed = [&shown](int64_t frame) {
+        QImage scheme = shown.pictureOf(frame, PictureSchemeRatio).convertToFormat(QImage::Format_RGB32);
+        scheme.setDevicePixelRatio(1.0);
+        return scheme;
     };
-    QVERIFY(schemeIn(page->picture()) == drawn[3]);
+    QVERIFY(schemeIn(page->composedPicture()) == printed(3));
+    QVERIFY(printed(3) != printed(6));
     // The newest frame, while the page is in front and the scheme's repaint
     // is still due.
     QTest::keyClick(page->chart(), Qt::Key_End);
     QVERIFY(f.paintBox()->platformPaintDue());
-    QVERIFY(schemeIn(page->picture()) == drawn[6]);
+    QVERIFY(shown.pictureOf(6) == drawn[6]);
+    QVERIFY(schemeIn(page->composedPicture()) == printed(6));
 }
 
 QTEST_MAIN(TestPausedRun)

@@ -102,14 +102,16 @@ bool ShownFrame::drawPast()
     return true;
 }
 
-QImage ShownFrame::pictureOf(int64_t frame) const
+QImage ShownFrame::pictureOf(int64_t frame, qreal ratio) const
 {
     const SimState state = stateOf(frame);
     if (!state.Neuron)
         return {};
     const QSize drawing = m_paintBox.drawingSize();
-    return m_paintBox.pictureDrawnBy([this, &state, drawing](SchemeCanvas &canvas) {
-        DrawWholeFrame(canvas, m_scheme, drawing.width(), drawing.height(), state,
-                       m_paintBox.palette().color(QPalette::Button));
-    });
+    return m_paintBox.pictureDrawnBy(
+        [this, &state, drawing](SchemeCanvas &canvas) {
+            DrawWholeFrame(canvas, m_scheme, drawing.width(), drawing.height(), state,
+                           m_paintBox.palette().color(QPalette::Button));
+        },
+        ratio);
 }

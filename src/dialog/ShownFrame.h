@@ -52,8 +52,10 @@ public:
     // when the newest is shown, and nothing is drawn.
     bool drawPast();
     // The scheme as it showed frame `frame`, on an image of its own, or a
-    // null image when the run holds no such frame.
-    QImage pictureOf(int64_t frame) const;
+    // null image when the run holds no such frame. With a `ratio`, drawn
+    // afresh at that many pixels for each of the canvas's (see
+    // SchemePaintBox::pictureDrawnBy).
+    QImage pictureOf(int64_t frame, qreal ratio = 0) const;
 
 private:
     SimState stateOf(int64_t frame) const;

@@ -247,7 +247,9 @@ void TPagesDlg::buildHistoryPage()
     auto *layout = new QVBoxLayout(TabSheet3);
     layout->setContentsMargins(0, 0, 0, 0);
     m_historyPage = new HistoryPage(
-        m_history, [this] { return schemePicture(m_historyPage ? m_historyPage->chosenFrame() : 0); }, TabSheet3);
+        m_history,
+        [this](qreal ratio) { return schemePicture(m_historyPage ? m_historyPage->chosenFrame() : 0, ratio); },
+        TabSheet3);
     layout->addWidget(m_historyPage);
     m_historyPage->setZoom(zoom());
     connect(m_historyPage, &HistoryPage::replayRequested, this, &TPagesDlg::ReplayBtnClick);
@@ -828,22 +830,29 @@ void TPagesDlg::drawLastFrame()
     box.update();
 }
 
-QImage TPagesDlg::schemePicture(int64_t frame)
+QImage TPagesDlg::schemePicture(int64_t frame, qreal ratio)
 {
     if (frame != 0) {
-        if (QImage picture = m_shownFrame->pictureOf(frame); !picture.isNull())
+        if (QImage picture = m_shownFrame->pictureOf(frame, ratio); !picture.isNull())
             return picture;
     }
-    SchemePaintBox &box = *ui->PaintBox1;
-    // The scheme as the screen shows it, unless a repaint is due that has
-    // not come yet (the page is not in front): then as that repaint will.
-    if (!box.platformPaintDue())
-        return box.image();
+    // The newest frame, or the past one the Demonstration page shows, as
+    // the frame display drew it.
     if (!m_shownFrame->isPast() && m_simulation.State.Neuron && hasFramesOfThisRun())
-        return m_shownFrame->pictureOf(m_history.Frames().LastFrame());
+        return m_shownFrame->pictureOf(m_history.Frames().LastFrame(), ratio);
     if (m_shownFrame->isPast())
-        return m_shownFrame->pictureOf(m_shownFrame->pastFrame());
-    return box.image();
+        return m_shownFrame->pictureOf(m_shownFrame->pastFrame(), ratio);
+    // No frame yet: the scheme as its full redraw draws it (after the same
+    // substitution, where nothing has been read yet).
+    SchemePaintBox &box = *ui->PaintBox1;
+    SubstituteUnreadCounts(m_simulation.Parameters);
+    const QSize drawing = box.drawingSize();
+    return box.pictureDrawnBy(
+        [this, &box, drawing](SchemeCanvas &canvas) {
+            m_scheme.drawWholeFor(m_simulation.State, canvas, drawing.width(), drawing.height(),
+                                  box.palette().color(QPalette::Button));
+        },
+        ratio);
 }
 
 void TPagesDlg::DrawScheme()

@@ -159,8 +159,9 @@ private:
     void leavePastFrame();
     // The frame chosen on the History page's chart, while nothing runs.
     void frameChosenOnChart(int64_t frame);
-    // The scheme at `frame` (0: the newest) for the History page's picture.
-    QImage schemePicture(int64_t frame);
+    // The scheme at `frame` (0: the newest) for the History page's picture,
+    // drawn afresh at `ratio` pixels for each of the canvas's.
+    QImage schemePicture(int64_t frame, qreal ratio);
     // The last frame over a platform paint's redraw, when the run has one.
     void drawLastFrame();
     // The pause, resume, frame and speed controls, after the run changed.

@@ -321,8 +321,10 @@ const QList<Topic> &Topics()
          QStringLiteral("control-save-picture"),
          QStringLiteral("Save picture…"),
          [](const QWidget *) {
-             return QStringLiteral("Save picture… writes the scheme and the chart as a PNG picture, to the file you "
-                                   "choose. Nothing is written unless you choose a file.");
+             return QStringLiteral("Save picture… writes a print-sized PNG picture (2,400 pixels across) to the "
+                                   "file you choose: a title with the run's values, its seed and the frame chosen "
+                                   "on the chart, the scheme at that frame beside the chart, and why that frame "
+                                   "came out as it did. Nothing is written unless you choose a file.");
          }},
     };
     return topics;

@@ -323,15 +323,22 @@ void HowToUse(Html &h)
                     .arg(Html::link("reproducing", QStringLiteral("Reproducing a run"))));
     h.heading(QStringLiteral("files"), QStringLiteral("The files"));
     h.paragraph(QStringLiteral("The program reads and writes files only when you ask it to. <b>Save…</b> writes the "
-                               "run's frames as CSV (see %1); <b>Save picture…</b> (anchor below) writes the scheme "
-                               "and the chart as a PNG picture; lessons (below) are read and written by Open "
+                               "run's frames as CSV (see %1); <b>Save picture…</b> (anchor below) writes a print-sized "
+                               "PNG picture of the run; lessons (below) are read and written by Open "
                                "lesson… and Save lesson…. A file is written whole or not at all; a failure is "
                                "reported and leaves nothing behind. Every save asks before it replaces a file, and "
                                "before it writes where a symbolic link points: the question names the place at the "
                                "end of the link's chain, a yes writes there, and the link stays as it is.")
                     .arg(Html::link("csv", QStringLiteral("The CSV's columns"))));
     h.heading(QStringLiteral("control-save-picture"), QStringLiteral("Save picture…"));
-    h.paragraph(QStringLiteral("The scheme above the chart, as they are on the screen, in a PNG file you choose."));
+    h.paragraph(QStringLiteral(
+        "A picture for a report, in a PNG file you choose: 2,400 pixels across (8 inches at 300 dots per inch), "
+        "whatever your screen and the window's zoom. On top a title line: the program's name, the run's eight "
+        "values, its seed (with “(replay)” for a replay) and the frame chosen on the chart (the newest while the "
+        "chart follows the run). Below it the scheme as it stood after that frame, beside the chart of the frames "
+        "the page shows, both drawn afresh at the picture's size, with every item of the chart's legend; under "
+        "them the frame's why-text, whole. Its numbers are written as the page writes them, with your language's "
+        "decimal separator."));
     h.heading(QStringLiteral("lessons"), QStringLiteral("Lessons"));
     h.paragraph(QStringLiteral(
         "A lesson is a small text file (<b>.velmora</b>) with the eight values of the Data-in page, a note for the "

@@ -448,7 +448,12 @@ void HistoryChart::paintEvent(QPaintEvent *)
     ensureBackground();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_background);
+    drawFrames(painter);
+    drawFocus(painter);
+}
 
+void HistoryChart::drawFrames(QPainter &painter) const
+{
     const FrameHistory &frames = m_history.Frames();
     const SimulationParameters &parameters = m_history.Origin().Parameters;
     painter.save();
@@ -464,7 +469,41 @@ void HistoryChart::paintEvent(QPaintEvent *)
         drawFrameNumbers(painter, frames);
     }
     painter.restore();
-    drawFocus(painter);
+}
+
+void HistoryChart::paintPicture(QPainter &painter, QSize size, qreal zoom)
+{
+    syncView();
+    // A chart of its own, never shown, over this one's frames: the size and
+    // the zoom of the picture, and the designed font.
+    HistoryChart print(m_history);
+    print.setPalette(palette());
+    print.setZoom(zoom);
+    print.resize(size);
+    print.m_run = m_run;
+    HistoryView &view = print.m_view;
+    view = m_view;
+    view.SetColumns(print.plotRect().width());
+    if (!m_view.Empty()) {
+        // The most columns a frame at which the frames shown here fit.
+        const int64_t shown = std::min(m_view.VisibleFrames(), m_view.Last() - m_view.FirstVisible() + 1);
+        const int64_t columns = view.Columns();
+        int level = HistoryView::MostColumnsPerFrameLevel;
+        while (level < view.MaxZoom() && (level < 0 ? columns >> -level : columns << level) < shown)
+            ++level;
+        view.ZoomBy(level - view.Zoom(), 0);
+        if (!m_view.Following())
+            view.ScrollTo(m_view.FirstVisible());
+    }
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Window));
+    painter.setFont(print.font());
+    painter.save();
+    print.beginChartCoordinates(painter);
+    print.drawBackground(painter);
+    painter.restore();
+    print.drawFrames(painter);
+    painter.restore();
 }
 
 void HistoryChart::ensureBackground()

@@ -84,6 +84,12 @@ public:
     };
     QVector<DrawnText> drawnTexts() const;
 
+    // The chart for a picture: the frames it shows now and the frame it
+    // explains, laid out afresh on `size` pixels of `painter` at `zoom`
+    // (whatever the window's), on as many columns at the level of frames a
+    // column where the frames shown now fit. Without the focus mark.
+    void paintPicture(QPainter &painter, QSize size, qreal zoom);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -125,6 +131,8 @@ private:
     QVector<AxisLabel> axisLabels() const;
     static QString NoFramesText();
     void drawBackground(QPainter &painter) const;
+    // What changes with the frames, over the background.
+    void drawFrames(QPainter &painter) const;
     // The steps of a repaint, in the order they paint.
     struct ColumnMarks;
     void ensureBackground();

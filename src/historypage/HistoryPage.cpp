@@ -26,16 +26,12 @@
 #include <QMargins>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPalette>
-#include <QPoint>
-#include <QPointF>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSize>
-#include <QSizeF>
 #include <QSizePolicy>
 #include <QStandardPaths>
 #include <QValidator>
@@ -56,7 +52,6 @@ constexpr int PageMargin = 4;
 constexpr int PageSpacing = 3;
 // The why-text is never shorter than this, and grows to show the whole text.
 constexpr int WhyLines = 3;
-constexpr int PictureMargin = 8;
 constexpr qreal UsualRefreshRate = 60.0;
 constexpr int MillisecondsPerSecond = 1000;
 // While frames arrive, the scroll bar (drawn by the style, dearer than the
@@ -103,7 +98,8 @@ private:
 
 } // namespace
 
-HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> schemePicture, QWidget *parent)
+HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage(qreal ratio)> schemePicture,
+                         QWidget *parent)
     : QWidget(parent),
       m_history(history),
       m_schemePicture(std::move(schemePicture)),
@@ -141,7 +137,8 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage()> sche
     m_savePicture->setObjectName(QStringLiteral("SavePictureBtn"));
     m_replay->setToolTip(QStringLiteral("Runs this run again from the same seed and parameters, frame for frame"));
     m_save->setToolTip(QStringLiteral("Saves the run's frames as a CSV file"));
-    m_savePicture->setToolTip(QStringLiteral("Saves the scheme and the chart as a PNG picture"));
+    m_savePicture->setToolTip(QStringLiteral("Saves a print-sized PNG picture: the run's values and seed, the scheme and "
+                                             "the chart at the frame chosen, and why that frame came out as it did"));
 
     m_dropped->setWordWrap(true);
     m_dropped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -402,7 +399,7 @@ void HistoryPage::chooseCsvFile()
 void HistoryPage::choosePictureFile()
 {
     const FileChoice choice =
-        ChooseFileToSave(this, {QStringLiteral("Save the scheme and the chart as PNG"), QStringLiteral("picture"),
+        ChooseFileToSave(this, {QStringLiteral("Save a picture of the run as PNG"), QStringLiteral("picture"),
                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                                 {QStringLiteral("PNG pictures (*.png)"), QStringLiteral("All files (*)")},
                                 QStringLiteral("velmora-run.png"), QStringLiteral("png")});
@@ -424,27 +421,25 @@ bool HistoryPage::saveCsv(const QString &path, bool forSpreadsheet)
     });
 }
 
+PictureCaption HistoryPage::pictureCaption() const
+{
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("Velmora_1");
+    return HistoryPictureCaption(program, m_history, chosenFrame(), QLocale().decimalPoint());
+}
+
+HistoryPicture HistoryPage::composedPicture() const
+{
+    const QImage scheme = m_schemePicture ? m_schemePicture(PictureSchemeRatio) : QImage();
+    return ComposeHistoryPicture(
+        pictureCaption(), scheme, [chart = m_chart](QPainter &painter, QSize size) { chart->paintPicture(painter, size, PictureChartScale); },
+        font());
+}
+
 QImage HistoryPage::picture() const
 {
-    const qreal ratio = devicePixelRatioF();
-    const QImage scheme = m_schemePicture ? m_schemePicture() : QImage();
-    const QSizeF schemeSize = scheme.isNull() ? QSizeF() : scheme.deviceIndependentSize();
-    const QSize chartSize = m_chart->size();
-    const int width =
-        static_cast<int>(std::ceil(std::max<qreal>(schemeSize.width(), chartSize.width()))) + 2 * PictureMargin;
-    const int schemeHeight = static_cast<int>(std::ceil(schemeSize.height()));
-    const int height = schemeHeight + chartSize.height() + 3 * PictureMargin;
-
-    QImage image(QSize(static_cast<int>(std::ceil(width * ratio)), static_cast<int>(std::ceil(height * ratio))),
-                 QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(palette().color(QPalette::Window));
-    QPainter painter(&image);
-    if (!scheme.isNull())
-        painter.drawImage(QPointF(PictureMargin, PictureMargin), scheme);
-    m_chart->render(&painter, QPoint(PictureMargin, schemeHeight + 2 * PictureMargin));
-    painter.end();
-    return image;
+    return composedPicture().image;
 }
 
 bool HistoryPage::savePicture(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HistoryPicture.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
@@ -29,8 +31,9 @@ class WrappedText;
 // The "History" page: the chart of the run with its scroll bar, why the
 // frame chosen on it (by default the newest) came out as it did, the run's
 // seed with "Replay", the seed that Run starts from when one is typed, and
-// "Save…" (the frames as CSV) and "Save picture…" (the scheme and the chart
-// as PNG). Files are written only when asked, on a thread of their own while
+// "Save…" (the frames as CSV) and "Save picture…" (a print-sized PNG: the
+// run's values, the scheme and the chart at the frame chosen, and why it
+// came out as it did). Files are written only when asked, on a thread of their own while
 // the run goes on, with their progress and a Cancel on the page (SavePanel).
 //
 // New frames reach the page through framesRecorded(), right after each frame;
@@ -40,8 +43,11 @@ class HistoryPage : public QWidget {
     Q_OBJECT
 
 public:
-    // `schemePicture` gives the scheme as it is on the screen.
-    HistoryPage(const RunHistory &history, std::function<QImage()> schemePicture, QWidget *parent = nullptr);
+    // `schemePicture` gives the scheme at the frame chosen on the chart (the
+    // newest while it follows the frames), drawn afresh at the ratio it is
+    // handed: that many pixels for each of the canvas's.
+    HistoryPage(const RunHistory &history, std::function<QImage(qreal ratio)> schemePicture,
+                QWidget *parent = nullptr);
 
     void framesRecorded();
     // Shows the history as it stands, at once.
@@ -64,8 +70,15 @@ public:
     SavePanel *savePanel() const { return m_savePanel; }
     // Whether the window may close now (see SavePanel::mayClose).
     bool mayClose(std::function<void()> closeWindow);
-    // The scheme above the chart, at the screen's pixel density.
+    // The picture "Save picture…" writes, print-sized whatever the screen
+    // and the zoom: the title (the program, the run's values and seed, the
+    // frame chosen), the scheme at that frame beside the chart, and the
+    // frame's why-text (see ComposeHistoryPicture).
     QImage picture() const;
+    // The same with where its parts went.
+    HistoryPicture composedPicture() const;
+    // Its words: the title line and the why-text.
+    PictureCaption pictureCaption() const;
 
     // The frame chosen on the chart, 0 while it follows the newest.
     int64_t chosenFrame() const;
@@ -110,7 +123,7 @@ private:
     void giveRoomToExplanation();
 
     const RunHistory &m_history;
-    std::function<QImage()> m_schemePicture;
+    std::function<QImage(qreal ratio)> m_schemePicture;
     HistoryChart *m_chart;
     QScrollBar *m_scrollBar;
     WrappedText *m_why;

@@ -69,13 +69,13 @@ void SchemePaintBox::setZoom(qreal zoom)
     requestPlatformPaint();
 }
 
-QFont SchemePaintBox::canvasFont() const
+QFont SchemePaintBox::canvasFont(qreal zoom) const
 {
     // Zoomed, the texts are drawn as on a screen of that many pixels, where
     // Qt gives up the font's hinting (it serves the pixels of a ratio of 1):
     // the scheme at 200 % is the scheme on a screen of ratio 2.
     QFont canvasFont = font();
-    if (m_zoom != 1.0)
+    if (zoom != 1.0)
         canvasFont.setHintingPreference(QFont::PreferNoHinting);
     return canvasFont;
 }
@@ -116,25 +116,35 @@ void SchemePaintBox::paintIfDue()
     if (!m_platformPaintDue)
         return;
     m_platformPaintDue = false;
-    prepareForPaint(m_canvas);
+    prepareForPaint(m_canvas, m_zoom);
     emit paint();
 }
 
-void SchemePaintBox::prepareForPaint(SchemeCanvas &canvas) const
+void SchemePaintBox::prepareForPaint(SchemeCanvas &canvas, qreal zoom) const
 {
-    canvas.setFont(canvasFont());
+    canvas.setFont(canvasFont(zoom));
     canvas.setFontColor(palette().color(QPalette::WindowText));
     canvas.setBrushColor(palette().color(QPalette::Button));
     canvas.Clear(palette().color(backgroundRole()));
 }
 
-QImage SchemePaintBox::pictureDrawnBy(const std::function<void(SchemeCanvas &)> &draw) const
+QImage SchemePaintBox::pictureDrawnBy(const std::function<void(SchemeCanvas &)> &draw, qreal ratio) const
 {
-    QImage picture(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    picture.setDevicePixelRatio(devicePixelRatioF() * m_zoom);
+    QSize size = deviceSize();
+    qreal zoom = m_zoom;
+    if (ratio > 0) {
+        const QSize drawing = drawingSize();
+        size = QSize(static_cast<int>(std::ceil(drawing.width() * ratio)),
+                     static_cast<int>(std::ceil(drawing.height() * ratio)));
+        zoom = ratio / devicePixelRatioF();
+    } else {
+        ratio = devicePixelRatioF() * m_zoom;
+    }
+    QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(palette().color(backgroundRole()));
     SchemeCanvas canvas(&picture);
-    prepareForPaint(canvas);
+    prepareForPaint(canvas, zoom);
     draw(canvas);
     canvas.flush();
     canvas.setImage(nullptr);

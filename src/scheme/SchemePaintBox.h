@@ -51,8 +51,10 @@ public:
     void requestPlatformPaint();
     // What `draw` draws on a canvas of the box's size made ready as for a
     // platform paint, on an image of its own: the box's canvas stays as it
-    // is.
-    QImage pictureDrawnBy(const std::function<void(SchemeCanvas &)> &draw) const;
+    // is. The image has the box's pixels, or with a `ratio` that many pixels
+    // for each of the canvas's (the designed size): the scheme drawn afresh
+    // at that size, as the box draws it at that zoom on a screen of ratio 1.
+    QImage pictureDrawnBy(const std::function<void(SchemeCanvas &)> &draw, qreal ratio = 0) const;
 
     QSize sizeHint() const override;
 
@@ -82,8 +84,8 @@ protected:
 private:
     QSize deviceSize() const;
     // The font, colours and background of a platform paint.
-    void prepareForPaint(SchemeCanvas &canvas) const;
-    QFont canvasFont() const;
+    void prepareForPaint(SchemeCanvas &canvas, qreal zoom) const;
+    QFont canvasFont(qreal zoom) const;
     void ensureImage();
     void watchWindow();
 

@@ -6,7 +6,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
+#include <QLabel>
+#include <QPoint>
+#include <QRect>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +19,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -58,6 +63,16 @@ QByteArray SavedCsv(ExperimentPage &page, const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The column of the runs' list whose header says `title`.
+int ColumnOf(const QTreeWidget *list, const QString &title)
+{
+    for (int column = 0; column < list->columnCount(); ++column) {
+        if (list->headerItem()->text(column) == title)
+            return column;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestExperimentPage : public QObject {
@@ -69,6 +84,8 @@ private slots:
     void sameSeedSameCsvWhateverTheCores();
     void csvRecordsAllHaveTheHeadersFields();
     void listedRunReplaysToTheSameMeasure();
+    void runsListedBesideTheChart();
+    void runsPanelFollowsTheZoom();
     void cancelKeepsTheRunsDone();
     void closingDuringAnExperiment();
     void unreadableSettingsAreReported();
@@ -186,15 +203,19 @@ void TestExperimentPage::listedRunReplaysToTheSameMeasure()
     QVERIFY(list);
     QCOMPARE(list->topLevelItemCount(), 25);
     // The slowest run of the value, as a teacher would pick an outlier.
+    const int result = ColumnOf(list, QStringLiteral("Result"));
+    const int seedColumn = ColumnOf(list, QStringLiteral("Seed"));
+    QVERIFY(result >= 0 && seedColumn >= 0);
     QTreeWidgetItem *slowest = list->topLevelItem(0);
     for (int i = 1; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->data(2, Qt::DisplayRole).toLongLong() > slowest->data(2, Qt::DisplayRole).toLongLong())
+        if (list->topLevelItem(i)->data(result, Qt::DisplayRole).toLongLong()
+            > slowest->data(result, Qt::DisplayRole).toLongLong())
             slowest = list->topLevelItem(i);
     }
-    const qint64 listed = slowest->data(2, Qt::DisplayRole).toLongLong();
-    const uint seed = slowest->data(1, Qt::DisplayRole).toUInt();
+    const qint64 listed = slowest->data(result, Qt::DisplayRole).toLongLong();
+    const uint seed = slowest->data(seedColumn, Qt::DisplayRole).toUInt();
     list->setCurrentItem(slowest);
-    QTest::mouseClick(page.runList()->window()->findChild<QPushButton *>(QStringLiteral("ExperimentReplayBtn")),
+    QTest::mouseClick(page.runsPanel()->findChild<QPushButton *>(QStringLiteral("ExperimentReplayBtn")),
                       Qt::LeftButton);
     QTRY_VERIFY(f.simulation().Origin().Replay && f.simulation().Origin().Seed == seed);
     QCOMPARE(f.simulation().Parameters, page.originOf(1, slowest->data(0, Qt::UserRole).toInt()).Parameters);
@@ -205,6 +226,93 @@ void TestExperimentPage::listedRunReplaysToTheSameMeasure()
     while (!simulation.State.Neuron->Trained)
         simulation.NextFrame();
     QCOMPARE(qint64(simulation.State.Frames), listed);
+}
+
+void TestExperimentPage::runsListedBesideTheChart()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    ExperimentPage &page = *ShowExperimentPage(f);
+    page.setDefinition(SmallSweep(ExperimentMeasure::FramesUntilTrained, 8));
+    QVERIFY(RunToEnd(page, 0));
+    QWidget *panel = page.runsPanel();
+    QVERIFY(!panel->isVisible());
+    const int chartAlone = page.chart()->width();
+
+    // A click on a value's column: its runs in a panel of the page, beside
+    // the chart, which stays in view with the value chosen.
+    const QRect chart = page.chart()->rect();
+    int column = -1;
+    int x = 0;
+    for (x = chart.left(); x < chart.right() && column != 2; ++x)
+        column = page.chart()->valueAt(x);
+    QVERIFY(column == 2);
+    QTest::mouseClick(page.chart(), Qt::LeftButton, Qt::NoModifier, QPoint(x, chart.center().y()));
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->window(), f.dialog.get());
+    QVERIFY(page.isAncestorOf(panel));
+    QCoreApplication::processEvents();
+    const QRect panelOnPage(panel->mapTo(&page, QPoint(0, 0)), panel->size());
+    const QRect chartOnPage(page.chart()->mapTo(&page, QPoint(0, 0)), page.chart()->size());
+    QVERIFY(page.rect().contains(panelOnPage));
+    QVERIFY(!panelOnPage.intersects(chartOnPage));
+    QVERIFY(page.chart()->isVisible());
+    QVERIFY(page.chart()->width() < chartAlone);
+    QCOMPARE(page.chart()->chosen(), 2);
+    QCOMPARE(page.runList()->topLevelItemCount(), 25);
+    QVERIFY(page.findChild<QLabel *>(QStringLiteral("ExperimentRunsTitle"))->text().contains(QStringLiteral("25")));
+
+    // Enter on a run replays it, and does not reach Run/Stop.
+    QTreeWidgetItem *third = page.runList()->topLevelItem(2);
+    page.runList()->setCurrentItem(third);
+    page.runList()->setFocus();
+    QSignalSpy runStop(f.runButton(), &QPushButton::clicked);
+    QTest::keyClick(page.runList(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(f.dialog.get(), QEvent::MetaCall);
+    QTRY_VERIFY(f.simulation().Origin().Replay);
+    QCOMPARE(f.simulation().Origin().Seed,
+             third->data(ColumnOf(page.runList(), QStringLiteral("Seed")), Qt::DisplayRole).toUInt());
+    QCOMPARE(f.simulation().Parameters, page.originOf(2, third->data(0, Qt::UserRole).toInt()).Parameters);
+    QCOMPARE(runStop.count(), 0);
+
+    // Close gives the chart its width back; a new experiment closes it too.
+    ShowExperimentPage(f);
+    QCoreApplication::processEvents();
+    QVERIFY(panel->isVisible());
+    f.get<QToolButton>("ExperimentRunsCloseBtn")->click();
+    QVERIFY(!panel->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(page.chart()->width(), page.chart()->parentWidget()->width());
+    QCOMPARE(page.chart()->chosen(), -1);
+    page.chart()->choose(1);
+    QVERIFY(panel->isVisible());
+    QVERIFY(RunToEnd(page, 0));
+    QVERIFY(!panel->isVisible());
+}
+
+void TestExperimentPage::runsPanelFollowsTheZoom()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    ExperimentPage &page = *ShowExperimentPage(f);
+    page.setDefinition(SmallSweep(ExperimentMeasure::FramesUntilTrained, 9));
+    QVERIFY(RunToEnd(page, 0));
+    page.chart()->choose(0);
+    QCoreApplication::processEvents();
+    const int designedText = QFontInfo(page.runList()->font()).pixelSize();
+    const int designedWidth = page.runsPanel()->width();
+    f.dialog->setZoom(150);
+    QCOMPARE(f.dialog->zoom(), 150);
+    QCoreApplication::processEvents();
+    // Its texts and its room grow with the window, and it stays beside the
+    // chart, inside the page.
+    QVERIFY2(QFontInfo(page.runList()->font()).pixelSize() > designedText,
+             qPrintable(QString::number(QFontInfo(page.runList()->font()).pixelSize())));
+    QVERIFY(page.runsPanel()->width() > designedWidth);
+    const QRect panelOnPage(page.runsPanel()->mapTo(&page, QPoint(0, 0)), page.runsPanel()->size());
+    const QRect chartOnPage(page.chart()->mapTo(&page, QPoint(0, 0)), page.chart()->size());
+    QVERIFY(page.rect().contains(panelOnPage));
+    QVERIFY(!panelOnPage.intersects(chartOnPage));
 }
 
 void TestExperimentPage::cancelKeepsTheRunsDone()

@@ -44,7 +44,8 @@ QString Number(double value)
 ExperimentChart::ExperimentChart(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(200, 100);
+    // Narrow enough to leave room for the runs of a value beside it.
+    setMinimumSize(150, 100);
     setAccessibleName(QStringLiteral("Experiment chart"));
 }
 

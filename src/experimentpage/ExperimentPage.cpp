@@ -5,16 +5,19 @@
 #include "fileui/FileChooser.h"
 #include "fileui/SavePanel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFont>
 #include <QFontInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QList>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -25,9 +28,12 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -117,7 +123,19 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chartLayout->setSpacing(2);
     m_chart->setObjectName(QStringLiteral("ExperimentChart"));
-    chartLayout->addWidget(m_chart, 1);
+    // The runs of a chosen value beside the chart, inside the page, so that
+    // they are seen with it (on a projector too) and grow with the window's
+    // zoom; the user may move the line between them.
+    m_chartAndRuns = new QSplitter(Qt::Horizontal, chartView);
+    m_chartAndRuns->setObjectName(QStringLiteral("ExperimentChartAndRuns"));
+    m_chartAndRuns->setChildrenCollapsible(false);
+    m_chartAndRuns->addWidget(m_chart);
+    buildRunsPanel(m_chartAndRuns);
+    m_chartAndRuns->addWidget(m_runsPanel);
+    m_chartAndRuns->setStretchFactor(0, 3);
+    m_chartAndRuns->setStretchFactor(1, 2);
+    m_runsPanel->hide();
+    chartLayout->addWidget(m_chartAndRuns, 1);
     m_reading->setObjectName(QStringLiteral("ExperimentReading"));
     m_reading->setWordWrap(true);
     QFont small = m_reading->font();
@@ -180,8 +198,6 @@ ExperimentPage::~ExperimentPage()
 {
     // The workers stop within a fraction of a millisecond of frames.
     m_runner.reset();
-    // The runs' window tells the page when it goes: while the page is whole.
-    delete m_runsWindow;
 }
 
 void ExperimentPage::buildSettings(QWidget *page)
@@ -359,9 +375,7 @@ bool ExperimentPage::start(unsigned threads)
     m_byValue.assign(values, {});
     m_summaries.assign(values, {});
     m_cancelled = false;
-    if (m_runsWindow)
-        m_runsWindow->close();
-    m_runsValue = -1;
+    closeRuns();
 
     m_runner = std::make_unique<ExperimentRunner>(definition, threads, true);
     m_runner->Start();
@@ -512,52 +526,97 @@ QString ExperimentPage::readingText() const
     return text;
 }
 
+void ExperimentPage::buildRunsPanel(QWidget *parent)
+{
+    m_runsPanel = new QWidget(parent);
+    m_runsPanel->setObjectName(QStringLiteral("ExperimentRunsPanel"));
+    m_runsPanel->setAccessibleName(QStringLiteral("Runs of the chosen value"));
+    auto *layout = new QVBoxLayout(m_runsPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_runsTitle = new QLabel(m_runsPanel);
+    m_runsTitle->setObjectName(QStringLiteral("ExperimentRunsTitle"));
+    m_runsTitle->setWordWrap(true);
+    m_runList = new QTreeWidget(m_runsPanel);
+    m_runList->setObjectName(QStringLiteral("ExperimentRunList"));
+    m_runList->setRootIsDecorated(false);
+    // The result before the long seed, so that a narrow panel shows it.
+    m_runList->setHeaderLabels({QStringLiteral("Run"), QStringLiteral("Result"), QStringLiteral("Seed")});
+    m_runList->setSortingEnabled(true);
+    m_runList->sortByColumn(0, Qt::AscendingOrder);
+    m_runList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_runList->setToolTip(QStringLiteral("A double click or Enter replays the run on the Demonstration page"));
+    // Enter replays the chosen run here, instead of reaching the window's
+    // default button (Run/Stop).
+    m_runList->installEventFilter(this);
+    auto *replay = new QPushButton(QStringLiteral("Replay"), m_runsPanel);
+    replay->setObjectName(QStringLiteral("ExperimentReplayBtn"));
+    replay->setToolTip(QStringLiteral("Runs the chosen run again on the Demonstration page, frame for frame"));
+    replay->setAutoDefault(false);
+    // A small close button by the title, so that the panel needs little of
+    // the chart's width.
+    auto *close = new QToolButton(m_runsPanel);
+    close->setObjectName(QStringLiteral("ExperimentRunsCloseBtn"));
+    close->setText(QStringLiteral("×"));
+    close->setAccessibleName(QStringLiteral("Close the runs"));
+    close->setToolTip(QStringLiteral("Closes the list of runs; the chart takes the page's width again"));
+    close->setAutoRaise(true);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(2);
+    title->addWidget(m_runsTitle, 1);
+    title->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(title);
+    layout->addWidget(m_runList, 1);
+    layout->addWidget(replay);
+    connect(replay, &QPushButton::clicked, this, &ExperimentPage::replayChosenRun);
+    connect(m_runList, &QTreeWidget::itemDoubleClicked, this, &ExperimentPage::replayChosenRun);
+    connect(close, &QToolButton::clicked, this, &ExperimentPage::closeRuns);
+}
+
+bool ExperimentPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_runList && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            replayChosenRun();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExperimentPage::replayChosenRun()
+{
+    if (const QTreeWidgetItem *item = m_runList->currentItem())
+        replayRun(m_runsValue, item->data(0, Qt::UserRole).toInt());
+}
+
+void ExperimentPage::closeRuns()
+{
+    m_runsValue = -1;
+    m_runList->clear();
+    const bool hadFocus = m_runsPanel->isAncestorOf(QApplication::focusWidget());
+    m_runsPanel->hide();
+    m_chart->choose(-1);
+    if (hadFocus)
+        m_chart->setFocus();
+}
+
 void ExperimentPage::showRunsOf(int valueIndex)
 {
     if (valueIndex < 0 || static_cast<std::size_t>(valueIndex) >= m_byValue.size())
         return;
-    if (!m_runsWindow) {
-        auto *window = new QDialog(this);
-        window->setObjectName(QStringLiteral("ExperimentRuns"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(window);
-        m_runsTitle = new QLabel(window);
-        m_runList = new QTreeWidget(window);
-        m_runList->setObjectName(QStringLiteral("ExperimentRunList"));
-        m_runList->setRootIsDecorated(false);
-        m_runList->setHeaderLabels({QStringLiteral("Run"), QStringLiteral("Seed"), QStringLiteral("Result")});
-        m_runList->setSortingEnabled(true);
-        m_runList->sortByColumn(0, Qt::AscendingOrder);
-        auto *replay = new QPushButton(QStringLiteral("Replay"), window);
-        replay->setObjectName(QStringLiteral("ExperimentReplayBtn"));
-        replay->setToolTip(QStringLiteral("Runs the chosen run again on the Demonstration page, frame for frame"));
-        layout->addWidget(m_runsTitle);
-        layout->addWidget(m_runList, 1);
-        layout->addWidget(replay);
-        auto replayChosen = [this] {
-            const QTreeWidgetItem *item = m_runList->currentItem();
-            if (item)
-                replayRun(m_runsValue, item->data(0, Qt::UserRole).toInt());
-        };
-        connect(replay, &QPushButton::clicked, this, replayChosen);
-        connect(m_runList, &QTreeWidget::itemActivated, this, replayChosen);
-        connect(window, &QObject::destroyed, this, [this] {
-            m_runList = nullptr;
-            m_runsTitle = nullptr;
-            m_runsValue = -1;
-        });
-        window->resize(320, 360);
-        m_runsWindow = window;
-    }
     const bool sameValue = m_runsValue == valueIndex;
     const int chosenRun = sameValue && m_runList->currentItem() ? m_runList->currentItem()->data(0, Qt::UserRole).toInt() : -1;
     m_runsValue = valueIndex;
-    m_runsWindow->setWindowTitle(QStringLiteral("Runs of %1 = %2")
-                                     .arg(QString::fromUtf8(ParameterName(m_table.Definition.Swept)), valueLabel(valueIndex)));
     std::vector<RunResult> runs = m_byValue[static_cast<std::size_t>(valueIndex)];
     std::sort(runs.begin(), runs.end(), [](const RunResult &a, const RunResult &b) { return a.Run < b.Run; });
     const ValueSummary &summary = m_summaries[static_cast<std::size_t>(valueIndex)];
-    m_runsTitle->setText(QStringLiteral("%1 runs, %2 reached the cap").arg(Count(summary.Runs), Count(summary.Censored)));
+    m_runsTitle->setText(QStringLiteral("Runs of %1 = %2: %3, %4 at the cap")
+                             .arg(QString::fromUtf8(ParameterName(m_table.Definition.Swept)), valueLabel(valueIndex),
+                                  Count(summary.Runs), Count(summary.Censored)));
+    // Runs arriving while the list is read keep its place.
+    const int scrolled = sameValue ? m_runList->verticalScrollBar()->value() : 0;
     m_runList->setSortingEnabled(false);
     m_runList->clear();
     const qint64 cap = m_table.Definition.Cap;
@@ -565,17 +624,26 @@ void ExperimentPage::showRunsOf(int valueIndex)
         auto *item = new QTreeWidgetItem;
         item->setData(0, Qt::UserRole, run.Run);
         item->setData(0, Qt::DisplayRole, run.Run + 1);
-        item->setData(1, Qt::DisplayRole, static_cast<qulonglong>(run.Seed));
         if (run.Censored)
-            item->setText(2, QStringLiteral("> %1").arg(Count(cap)));
+            item->setText(1, QStringLiteral("> %1").arg(Count(cap)));
         else
-            item->setData(2, Qt::DisplayRole, static_cast<qlonglong>(run.Value));
+            item->setData(1, Qt::DisplayRole, static_cast<qlonglong>(run.Value));
+        item->setData(2, Qt::DisplayRole, static_cast<qulonglong>(run.Seed));
         m_runList->addTopLevelItem(item);
         if (run.Run == chosenRun)
             m_runList->setCurrentItem(item);
     }
     m_runList->setSortingEnabled(true);
-    m_runsWindow->show();
+    m_runList->verticalScrollBar()->setValue(scrolled);
+    if (!m_runsPanel->isVisible()) {
+        m_runsPanel->show();
+        // The first time, two fifths of the width; then as the user left it.
+        const int width = m_chartAndRuns->width();
+        if (!m_runsPanelSized && width > 0) {
+            m_chartAndRuns->setSizes({width - width * 2 / 5, width * 2 / 5});
+            m_runsPanelSized = true;
+        }
+    }
 }
 
 RunOrigin ExperimentPage::originOf(int valueIndex, int run) const

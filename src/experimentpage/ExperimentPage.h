@@ -5,7 +5,6 @@
 #include "experiment/ExperimentSummary.h"
 #include "simulation/RunOrigin.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
@@ -25,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QStackedWidget;
 class QTreeWidget;
 class SavePanel;
@@ -33,9 +33,9 @@ class SavePanel;
 // parameter, the others as the Data-in page has them, on every core while the
 // other pages go on working. The settings, Start and Cancel with the progress,
 // the chart of the runs' results beside the exact theory, the runs of a value
-// chosen on the chart (each of which can be replayed on the Demonstration
-// page), and "Save…" (the table as CSV) and "Save picture…" (the chart as a
-// print-sized PNG).
+// chosen on the chart in a panel beside it (each of which can be replayed on
+// the Demonstration page), and "Save…" (the table as CSV) and "Save
+// picture…" (the chart as a print-sized PNG).
 class ExperimentPage : public QWidget {
     Q_OBJECT
 
@@ -64,8 +64,12 @@ public:
     const ExperimentTable &table() const { return m_table; }
     ExperimentChart *chart() const { return m_chart; }
     QLabel *progress() const { return m_progress; }
-    // The runs of the chosen value, once a value has been chosen.
+    // The runs of the chosen value, in the panel beside the chart, which is
+    // shown once a value has been chosen.
     QTreeWidget *runList() const { return m_runList; }
+    QWidget *runsPanel() const { return m_runsPanel; }
+    // Closes the panel: the chart has the page's width again.
+    void closeRuns();
     // The origin of run `run` (0-based) of the value at `valueIndex`.
     RunOrigin originOf(int valueIndex, int run) const;
     void replayRun(int valueIndex, int run);
@@ -98,7 +102,10 @@ private:
     void showChart();
     void updateProgress();
     void updateChart();
+    void buildRunsPanel(QWidget *parent);
     void showRunsOf(int valueIndex);
+    void replayChosenRun();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void chooseCsvFile();
     void choosePictureFile();
     void report(const QString &text);
@@ -127,10 +134,13 @@ private:
     QPushButton *m_savePicture;
     QLabel *m_progress;
     SavePanel *m_savePanel;
-    QPointer<QDialog> m_runsWindow;
+    QSplitter *m_chartAndRuns = nullptr;
+    QWidget *m_runsPanel = nullptr;
     QTreeWidget *m_runList = nullptr;
     QLabel *m_runsTitle = nullptr;
+    // The value whose runs the panel lists, or -1 while it is closed.
     int m_runsValue = -1;
+    bool m_runsPanelSized = false;
     QPointer<QMessageBox> m_messageBox;
 
     std::unique_ptr<ExperimentRunner> m_runner;

@@ -518,8 +518,9 @@ void Reproducing(Html &h)
         "the same seed gives the same table. <b>Start</b> runs the experiment while the other pages go on; "
         "<b>Cancel</b> stops it and keeps the runs done. The chart shows each value's runs as a box (the middle "
         "half, the median as a line, the mean as a diamond, whiskers to the least and the greatest) beside the "
-        "theory's in grey; runs that reached the cap are counted in red. A click on a value lists its runs with "
-        "their seeds and results, and <b>Replay</b> shows the chosen one on the Demonstration page, frame for "
+        "theory's in grey; runs that reached the cap are counted in red. A click on a value lists its runs, with "
+        "their results and seeds, beside the chart (× closes the list, and the line between them moves); "
+        "<b>Replay</b>, Enter or a double click shows the chosen run on the Demonstration page, frame for "
         "frame. <b>Save…</b> writes every run and each value's summary as CSV, <b>Save picture…</b> the chart as "
         "a PNG picture."));
     h.paragraph(QStringLiteral(

@@ -1,9 +1,9 @@
 // The cost of one frame and of one full redraw of the shown dialog, for
 // callgrind, and the dialog's pixels frame by frame, for comparing two builds.
 //
-//   bench_frame_cost [--warm-up N] [--frames N] [--redraws N]
-//   bench_frame_cost --save DIR [--frames N]
-//   bench_frame_cost --compare DIR [--frames N]
+//   bench_frame_cost [--warm-up N] [--frames N] [--redraws N] [--zoom PERCENT]
+//   bench_frame_cost --save DIR [--frames N] [--zoom PERCENT]
+//   bench_frame_cost --compare DIR [--frames N] [--zoom PERCENT]
 //
 // The dialog runs as a user starts it: shown, a long pause typed into Edit4
 // (so that its timer never fires by itself), Run clicked. A frame is what a
@@ -21,7 +21,8 @@
 // Run's redraw and after every frame; --compare reads them back and reports
 // every image that differs. Both run at the platform's device pixel ratio
 // (QT_SCALE_FACTOR=2 for a ratio of 2). The clock stands still, so every run
-// draws the same inputs.
+// draws the same inputs. --zoom shows the window at that zoom first, as the
+// user's Ctrl++ does (100 unless given).
 #include "BenchSupport.h"
 
 #include "CountingBeeper.h"
@@ -81,8 +82,13 @@ T *Child(QObject &parent, const char *name)
 }
 
 struct RunningDialog {
-    RunningDialog()
+    explicit RunningDialog(int zoom)
     {
+        // Through the slot, which a tree without the zoom lacks.
+        if (zoom != 100 && !QMetaObject::invokeMethod(&dialog, "setZoom", Q_ARG(int, zoom))) {
+            std::fprintf(stderr, "bench_frame_cost: the dialog has no setZoom slot\n");
+            std::exit(4);
+        }
         dialog.show();
         dialog.activateWindow();
         QCoreApplication::processEvents();
@@ -205,7 +211,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora_1"));
-    RunningDialog running;
+    RunningDialog running(Argument(argc, argv, "--zoom", 100));
 
     const char *saveFolder = TextArgument(argc, argv, "--save");
     const char *compareFolder = TextArgument(argc, argv, "--compare");

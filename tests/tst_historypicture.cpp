@@ -115,6 +115,7 @@ private slots:
     void pageMakesItsPictureFromItsCaption();
     void printSizedAtEveryZoom_data();
     void printSizedAtEveryZoom();
+    void sameOnEveryScreen();
     void schemeIsTheChosenFrameDrawnAfresh_data();
     void schemeIsTheChosenFrameDrawnAfresh();
     void everyLegendItemIsInThePicture();
@@ -262,6 +263,34 @@ void TestHistoryPicture::printSizedAtEveryZoom()
     // The chart is drawn: the threshold's black line, the red firings.
     const QImage image = zoomed.image.convertToFormat(QImage::Format_RGB32);
     QVERIFY(CountPixels(image, zoomed.chart, SchemePalette::Black) > 0);
+}
+
+// The picture on a screen of ratio 2 is, pixel for pixel, the picture on a
+// screen of ratio 1: the run under QT_SCALE_FACTOR=2 keeps its picture (one
+// for each locale, whose numbers it holds), the other compares with it.
+void TestHistoryPicture::sameOnEveryScreen()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_RATIO_TWO_PICTURE");
+    if (folder.isEmpty())
+        QSKIP("run by CTest with a folder to keep the picture in");
+    const QString kept = folder + QStringLiteral("/picture-%1.png").arg(QLocale().name());
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    StepRun(f, 25);
+    HistoryPage *page = OpenHistory(f);
+    page->choose(20);
+    const QImage picture = page->picture().convertToFormat(QImage::Format_RGB32);
+    if (f.dialog->devicePixelRatioF() == 2.0) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(picture.save(kept));
+        return;
+    }
+    QCOMPARE(f.dialog->devicePixelRatioF(), 1.0);
+    if (!QFileInfo::exists(kept))
+        QSKIP("the ratio-2 picture was not made under this locale");
+    const QImage expected = QImage(kept).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), expected.size());
+    QVERIFY(picture == expected);
 }
 
 void TestHistoryPicture::schemeIsTheChosenFrameDrawnAfresh_data()

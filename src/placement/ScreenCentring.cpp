@@ -107,12 +107,11 @@ void ScreenCentring::lookAgain()
         return;
     // Framing moves the client area by at most the frame's left and top
     // edges (or not at all); anything more is a move the user made.
-    const QPoint moved = m_window.geometry().topLeft() - m_clientPlaced;
-    const QRect frame = frameGeometry();
-    const QRect client = m_window.geometry();
-    const int frameLeft = client.left() - frame.left();
-    const int frameTop = client.top() - frame.top();
-    if (std::abs(moved.x()) > frameLeft + CentreTolerance || std::abs(moved.y()) > frameTop + CentreTolerance) {
+    const QPoint client = m_window.geometry().topLeft();
+    const QPoint moved = client - m_clientPlaced;
+    const QPoint frameEdges = client - frameGeometry().topLeft();
+    if (std::abs(moved.x()) > frameEdges.x() + CentreTolerance
+        || std::abs(moved.y()) > frameEdges.y() + CentreTolerance) {
         m_placedElsewhere = true;
         return;
     }

@@ -179,7 +179,7 @@ void TestCommandLine::answers_data()
                                         "\n"
                                         "Arguments:\n"
                                         "  file              A lesson to open (a .velmora file): the values of the\n"
-                                        "                    Data-in page, a seed and a note.\n");
+                                        "                    Data-in page, a seed, a note and an experiment.\n");
     const QString version = QStringLiteral("Velmora_1 " VELMORA_VERSION "\n");
     auto refusal = [](const char *reason) {
         return QStringLiteral("velmora: %1\nTry 'velmora --help' for more information.\n").arg(QLatin1String(reason));

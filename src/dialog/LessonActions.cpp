@@ -61,7 +61,8 @@ LessonActions::LessonActions(DataInControls &controls, Simulation &simulation,
     m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     for (QAction *action : {m_open, m_save})
         action->setShortcutContext(Qt::WindowShortcut);
-    m_open->setToolTip(QStringLiteral("Opens a lesson: the values of this page, a seed and a note"));
+    m_open->setToolTip(QStringLiteral("Opens a lesson: the values of this page, a seed, a note and an "
+                                      "experiment"));
     m_save->setToolTip(QStringLiteral("Saves the values of this page as a lesson, with a note and the seed if "
                                       "you wish"));
     m_reset->setToolTip(QStringLiteral("Puts every control back to its start value"));

@@ -53,7 +53,7 @@ CommandLineRequest ReadCommandLine(const QStringList &arguments, const QString &
     parser.addOption(fullScreen);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A lesson to open (a .velmora file): the values of the Data-in "
-                                                "page, a seed and a note."),
+                                                "page, a seed, a note and an experiment."),
                                  QStringLiteral("[file]"));
 
     if (!parser.parse(arguments))

@@ -177,6 +177,39 @@ BENCHMARK(BM_ChartRepaint)
     ->Args({1'000, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// The same at the window's zoom (in per cent): the chart as large as the
+// page makes it, drawn at the zoom's pixels.
+void BM_ChartRepaintZoomed(benchmark::State &state)
+{
+    const int64_t frames = state.range(0);
+    const bool allInView = state.range(1) != 0;
+    const qreal zoom = state.range(2) / 100.0;
+    const RunHistory &history = RecordedRun(frames);
+    HistoryChart chart(history);
+    chart.setZoom(zoom);
+    chart.resize(static_cast<int>(std::lround(ChartWidth * zoom)), static_cast<int>(std::lround(ChartHeight * zoom)));
+    chart.refresh();
+    if (allInView)
+        chart.view().ZoomBy(64, 0);
+    QImage image(chart.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        chart.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["frames_per_column"] = static_cast<double>(chart.view().FramesPerColumn());
+    state.counters["columns"] = chart.view().Columns();
+    state.counters["pixels"] = static_cast<double>(chart.width()) * chart.height();
+}
+BENCHMARK(BM_ChartRepaintZoomed)
+    ->ArgNames({"frames", "all_in_view", "zoom"})
+    ->Args({10'000'000, 1, 100})
+    ->Args({10'000'000, 1, 200})
+    ->Args({10'000'000, 1, 400})
+    ->Args({10'000'000, 0, 400})
+    ->Args({1'000, 1, 400})
+    ->Unit(benchmark::kMicrosecond);
+
 // One refresh of the shown History page of the dialog after a frame, as its
 // refresh timer does it, and the event processing that follows, which paints
 // what changed and flushes it. `part` says what is refreshed: 0 nothing (the
@@ -309,6 +342,12 @@ public:
             "≤ 5 ms", 5, [&](const Run &r) { return nanoseconds(r) / 1e6; });
         row("One chart repaint, 10,000,000 frames in view", "BM_ChartRepaint/frames:10000000/all_in_view:1", "ms",
             "≤ 5 ms", 5, [&](const Run &r) { return nanoseconds(r) / 1e6; });
+        row("One chart repaint at 400 %, 10,000,000 frames in view",
+            "BM_ChartRepaintZoomed/frames:10000000/all_in_view:1/zoom:400", "ms", "≤ 5 ms", 5,
+            [&](const Run &r) { return nanoseconds(r) / 1e6; });
+        row("One chart repaint at 400 %, 10,000,000 frames, the newest in view",
+            "BM_ChartRepaintZoomed/frames:10000000/all_in_view:0/zoom:400", "ms", "≤ 5 ms", 5,
+            [&](const Run &r) { return nanoseconds(r) / 1e6; });
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "historypage/HistoryChart.h"
 #include "historypage/HistoryPage.h"
+#include "historypage/WrappedText.h"
 #include "zoom/WindowZoom.h"
 #include "zoom/ZoomSteps.h"
 
@@ -23,6 +24,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSize>
@@ -32,6 +34,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,8 +78,8 @@ private slots:
     void backToDesignedFormExactly();
     void textsWholeAtEveryZoom_data();
     void textsWholeAtEveryZoom();
-    void chartTextsWholeAtEveryZoom_data();
-    void chartTextsWholeAtEveryZoom();
+    void historyTextsWholeAtEveryZoom_data();
+    void historyTextsWholeAtEveryZoom();
     void schemeDrawnAtZoomPixels();
     void schemeAtTwiceEqualsRatioTwo();
     void keysStepThroughZoom();
@@ -199,6 +203,8 @@ void TestZoom::backToDesignedFormExactly()
     for (int frame = 0; frame < 30; ++frame)
         f.stepButton()->click();
     f.pages()->setCurrentIndex(2);
+    // The focus on the chart, away from the seed's field, whose cursor blinks.
+    f.dialog->historyPage()->chart()->setFocus();
     QTest::qWait(100);
     zoomedAndBack();
 }
@@ -264,7 +270,7 @@ void TestZoom::textsWholeAtEveryZoom()
     QVERIFY2(added.isEmpty(), qPrintable(added.join(u", ")));
 }
 
-void TestZoom::chartTextsWholeAtEveryZoom_data()
+void TestZoom::historyTextsWholeAtEveryZoom_data()
 {
     QTest::addColumn<int>("percent");
     for (int percent : ZoomSteps::All())
@@ -294,11 +300,11 @@ QString Described(const HistoryChart::DrawnText &text)
 
 } // namespace
 
-void TestZoom::chartTextsWholeAtEveryZoom()
+void TestZoom::historyTextsWholeAtEveryZoom()
 {
     // The History chart's texts grow with the zoom, drawn whole inside the
     // chart, clear of its panels and of each other; the legend shows every
-    // item.
+    // item; the why-text below is shown whole, or scrolls with its bar.
     QFETCH(int, percent);
     DialogFixture f;
     QVERIFY(Show(f));
@@ -353,6 +359,16 @@ void TestZoom::chartTextsWholeAtEveryZoom()
     QVERIFY(std::any_of(texts.begin(), texts.end(), [&](const HistoryChart::DrawnText &text) {
         return text.text == QStringLiteral("trained") && chart->legendArea().contains(text.box);
     }));
+
+    auto *why = f.get<WrappedText>("WhyText");
+    QVERIFY(why->text().startsWith(QStringLiteral("Frame 30: ")));
+    if (why->scrolls())
+        QVERIFY(why->scrollBar()->isVisible());
+    else
+        QVERIFY2(why->height() >= why->heightForText(why->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(why->height()).arg(why->heightForText(why->width()))));
+    QVERIFY(!why->geometry().intersects(chart->geometry()));
+    QVERIFY(f.dialog->historyPage()->rect().contains(why->geometry()));
 }
 
 void TestZoom::schemeDrawnAtZoomPixels()

@@ -25,7 +25,7 @@ QList<Toplevel> toplevels()
     if (!dump.waitForFinished(DebugTimeoutMs) || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0)
         return {};
     static const QRegularExpression view(
-        QStringLiteral(R"(role xdg_toplevel, PID (\d+),.* top-level window(?: '(.*)')?(?: of ([^\s,]+))?, 0x)"));
+        QStringLiteral(R"(role xdg_toplevel, PID (\d+)\b.* top-level window(?: '(.*)')?(?: of ([^\s,)]+))?)"));
     QList<Toplevel> windows;
     for (const QString &line : QString::fromUtf8(dump.readAllStandardOutput()).split(u'\n')) {
         const QRegularExpressionMatch match = view.match(line);

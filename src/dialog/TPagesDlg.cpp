@@ -7,6 +7,7 @@
 #include "help/HelpController.h"
 #include "historypage/HistoryPage.h"
 #include "LessonActions.h"
+#include "SolidBackground.h"
 
 #include "focus/FocusMarkStyle.h"
 #include "numbertext/NumberFormat.h"
@@ -104,6 +105,9 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     // The scheme's paint box and its panel share one background.
     ui->Panel3->setBackgroundRole(ui->PaintBox1->backgroundRole());
     ui->Panel3->setAutoFillBackground(true);
+    // A frame's new read-outs on the Demonstration page are repainted on the
+    // page alone, over the colour of the pane beneath it.
+    new SolidBackground(*ui->TabSheet2);
 
     applyDesignedFonts();
     localizeDesignedNumbers();

@@ -6,6 +6,7 @@
 #include "numbertext/NumberFormat.h"
 #include "simulation/RunOrigin.h"
 
+#include <QChar>
 #include <QColor>
 #include <QPainter>
 #include <QPoint>
@@ -27,10 +28,25 @@ constexpr int TextPixels = 30;
 // Enough significant digits for a value of the Data-in page, without the
 // float's noise (0.8 is 0.800000012 as a float).
 constexpr int ValueDigits = 7;
+// A part of the title this long or shorter stays on one line.
+constexpr int ShortPart = 40;
 
 QString Value(float value, const QString &decimalSeparator)
 {
     return FormatGeneral(value, ValueDigits, decimalSeparator);
+}
+
+// The title as it is drawn: broken between its parts, or inside the long
+// list of values, never inside a short part ("frame 37 of 120").
+QString TitleToDraw(const QString &title)
+{
+    const QString separator = QStringLiteral(" — ");
+    QStringList parts = title.split(separator);
+    for (QString &part : parts) {
+        if (part.size() <= ShortPart)
+            part.replace(u' ', QChar::Nbsp);
+    }
+    return parts.join(separator);
 }
 
 // The height of `text` wrapped to `width` in the painter's font.
@@ -91,7 +107,8 @@ HistoryPicture ComposeHistoryPicture(const PictureCaption &caption, const QImage
     QImage measure(1, 1, QImage::Format_RGB32);
     QPainter measuring(&measure);
     measuring.setFont(titleFont);
-    picture.title = QRect(Margin, Margin, width, WrappedHeight(measuring, width, caption.title));
+    const QString title = TitleToDraw(caption.title);
+    picture.title = QRect(Margin, Margin, width, WrappedHeight(measuring, width, title));
     measuring.setFont(textFont);
     const int whyHeight = WrappedHeight(measuring, width, caption.why);
     measuring.end();
@@ -118,7 +135,7 @@ HistoryPicture ComposeHistoryPicture(const PictureCaption &caption, const QImage
     painter.setLayoutDirection(Qt::LeftToRight);
     painter.setPen(Qt::black);
     painter.setFont(titleFont);
-    painter.drawText(picture.title, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption.title);
+    painter.drawText(picture.title, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title);
     if (!scheme.isNull()) {
         // Its own pixels, one for one.
         QImage pixels = scheme;

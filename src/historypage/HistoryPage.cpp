@@ -137,8 +137,9 @@ HistoryPage::HistoryPage(const RunHistory &history, std::function<QImage(qreal r
     m_savePicture->setObjectName(QStringLiteral("SavePictureBtn"));
     m_replay->setToolTip(QStringLiteral("Runs this run again from the same seed and parameters, frame for frame"));
     m_save->setToolTip(QStringLiteral("Saves the run's frames as a CSV file"));
-    m_savePicture->setToolTip(QStringLiteral("Saves a print-sized PNG picture: the run's values and seed, the scheme and "
-                                             "the chart at the frame chosen, and why that frame came out as it did"));
+    m_savePicture->setToolTip(QStringLiteral("Saves a print-sized PNG picture: the run's values and seed, the scheme "
+                                             "and the chart at the frame chosen, and why that frame came out as it "
+                                             "did"));
 
     m_dropped->setWordWrap(true);
     m_dropped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -432,9 +433,10 @@ PictureCaption HistoryPage::pictureCaption() const
 HistoryPicture HistoryPage::composedPicture() const
 {
     const QImage scheme = m_schemePicture ? m_schemePicture(PictureSchemeRatio) : QImage();
-    return ComposeHistoryPicture(
-        pictureCaption(), scheme, [chart = m_chart](QPainter &painter, QSize size) { chart->paintPicture(painter, size, PictureChartScale); },
-        font());
+    const auto drawChart = [chart = m_chart](QPainter &painter, QSize size) {
+        chart->paintPicture(painter, size, PictureChartScale);
+    };
+    return ComposeHistoryPicture(pictureCaption(), scheme, drawChart, font());
 }
 
 QImage HistoryPage::picture() const

@@ -33,8 +33,9 @@ class WrappedText;
 // seed with "Replay", the seed that Run starts from when one is typed, and
 // "Save…" (the frames as CSV) and "Save picture…" (a print-sized PNG: the
 // run's values, the scheme and the chart at the frame chosen, and why it
-// came out as it did). Files are written only when asked, on a thread of their own while
-// the run goes on, with their progress and a Cancel on the page (SavePanel).
+// came out as it did). Files are written only when asked, on a thread of
+// their own while the run goes on, with their progress and a Cancel on the
+// page (SavePanel).
 //
 // New frames reach the page through framesRecorded(), right after each frame;
 // it shows them at most at the screen's refresh rate, and only while it is

@@ -82,6 +82,7 @@ private slots:
     void historyTextsWholeAtEveryZoom();
     void schemeDrawnAtZoomPixels();
     void schemeAtTwiceEqualsRatioTwo();
+    void chartAtTwiceEqualsRatioTwo();
     void keysStepThroughZoom();
     void largerWindowZoomsContents_data();
     void largerWindowZoomsContents();
@@ -424,6 +425,42 @@ void TestZoom::schemeAtTwiceEqualsRatioTwo()
     QImage expected(kept);
     QCOMPARE(image.size(), expected.size());
     QCOMPARE(image, expected.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestZoom::chartAtTwiceEqualsRatioTwo()
+{
+    // The History chart at 200 % on a screen of ratio 1 is the chart at
+    // 100 % on a screen of ratio 2, as the scheme is.
+    const QString kept = qEnvironmentVariable("VELMORA_RATIO_TWO_CHART");
+    if (kept.isEmpty())
+        QSKIP("run by CTest with a picture to keep or compare");
+    DialogFixture f;
+    QVERIFY(Show(f));
+    f.clickRun();
+    for (int frame = 0; frame < 40; ++frame)
+        f.stepButton()->click();
+    HistoryChart chart(f.dialog->history());
+    const bool ratioTwo = chart.devicePixelRatioF() == 2.0;
+    if (ratioTwo) {
+        chart.resize(318, 111);
+    } else {
+        QCOMPARE(chart.devicePixelRatioF(), 1.0);
+        chart.setZoom(2.0);
+        chart.resize(636, 222);
+    }
+    chart.refresh();
+    chart.view().Select(30);
+    QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    QCOMPARE(image.size(), QSize(636, 222));
+    if (ratioTwo) {
+        QVERIFY(image.save(kept));
+        return;
+    }
+    if (!QFileInfo::exists(kept))
+        QSKIP("the ratio-2 picture was not made");
+    const QImage expected = QImage(kept).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image, expected);
 }
 
 void TestZoom::keysStepThroughZoom()

@@ -5,7 +5,10 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
 
+#include "experimentpage/ExperimentChart.h"
+#include "experimentpage/ExperimentPage.h"
 #include "help/ChartElements.h"
+#include "help/ExperimentChartElements.h"
 #include "help/ControlHelp.h"
 #include "help/Handbook.h"
 #include "help/HandbookWindow.h"
@@ -22,9 +25,20 @@
 #include "scheme/Scheme.h"
 #include "simulation/Simulation.h"
 
+#include <QAbstractSpinBox>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeySequence>
@@ -49,6 +63,7 @@
 #include <QWhatsThis>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -123,6 +138,80 @@ SchemeGeometry Geometry(DialogFixture &f)
             [metrics](const QString &text) { return metrics.size(0, text); }};
 }
 
+
+ExperimentPage *ShowExperiment(DialogFixture &f)
+{
+    f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet4"));
+    QCoreApplication::processEvents();
+    return f.dialog->experimentPage();
+}
+
+// A small sweep of the probability of a 1 run to its end on one worker,
+// with the chart in front.
+bool RunSmallExperiment(ExperimentPage &page, ExperimentMeasure measure = ExperimentMeasure::FramesUntilTrained)
+{
+    ExperimentDefinition definition;
+    definition.Swept = SweptParameter::ProbOne;
+    definition.From = 50;
+    definition.To = 100;
+    definition.Step = 25;
+    definition.RunsPerValue = 40;
+    definition.Measure = measure;
+    definition.Cap = 200;
+    definition.CountFrames = 100;
+    definition.Seed = 2024;
+    page.setDefinition(definition);
+    QSignalSpy finished(&page, &ExperimentPage::finished);
+    if (!page.start(1) || !finished.wait(60000))
+        return false;
+    if (page.findChild<QPushButton *>(QStringLiteral("ExperimentViewBtn"))->text() == QStringLiteral("Chart"))
+        page.findChild<QPushButton *>(QStringLiteral("ExperimentViewBtn"))->click();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// What a control shows of its value: a choice's text, a box's or a field's
+// text, a label's or a button's caption.
+QString ShownText(const QWidget *widget)
+{
+    if (const auto *choice = qobject_cast<const QComboBox *>(widget))
+        return choice->currentText();
+    if (const auto *box = qobject_cast<const QAbstractSpinBox *>(widget))
+        return box->text();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->text();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return {};
+}
+
+// The Experiment page's controls, each with a text of its own.
+const QStringList &ExperimentControls()
+{
+    static const QStringList names{
+        QStringLiteral("ExperimentSwept"),      QStringLiteral("ExperimentFrom"),
+        QStringLiteral("ExperimentTo"),         QStringLiteral("ExperimentStep"),
+        QStringLiteral("ExperimentRuns"),       QStringLiteral("ExperimentMeasure"),
+        QStringLiteral("ExperimentCap"),        QStringLiteral("ExperimentF"),
+        QStringLiteral("ExperimentSeed"),       QStringLiteral("ExperimentDrawSeed"),
+        QStringLiteral("ExperimentStartBtn"),   QStringLiteral("ExperimentCancelBtn"),
+        QStringLiteral("ExperimentProgress"),   QStringLiteral("ExperimentViewBtn"),
+        QStringLiteral("ExperimentSaveBtn"),    QStringLiteral("ExperimentSavePictureBtn"),
+        QStringLiteral("ExperimentChart"),      QStringLiteral("ExperimentReading"),
+        QStringLiteral("ExperimentRunsPanel"),  QStringLiteral("ExperimentRunList"),
+        QStringLiteral("ExperimentReplayBtn"),  QStringLiteral("ExperimentRunsCloseBtn"),
+    };
+    return names;
+}
+
+// A figure as the chart's help writes it.
+QString Figure(double value)
+{
+    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
 } // namespace
 
 class TestHelp : public QObject {
@@ -141,6 +230,11 @@ private slots:
     void schemePartsExplainThemselves();
     void schemeTipOnHover();
     void chartPartsExplainThemselves();
+    void experimentControlsExplainThemselves_data();
+    void experimentControlsExplainThemselves();
+    void experimentControlsHaveTextsOfTheirOwn();
+    void experimentChartPartsExplainThemselves();
+    void experimentChartNeverAndTheCap();
     void whatsThisMode();
     void sheetListsEveryShortcut();
 };
@@ -441,6 +535,298 @@ void TestHelp::chartPartsExplainThemselves()
     QVERIFY(help->whatsThisAt(chart, {x, chart->obRow().center().y()}).contains(QStringLiteral("Ob row")));
     QVERIFY(help->whatsThisAt(chart, {x, 1}).contains(QStringLiteral("legend")));
     QVERIFY(help->whatsThisAt(chart, {x, chart->obRow().bottom() + 3}).contains(QStringLiteral("from 1 to 6")));
+}
+
+void TestHelp::experimentControlsExplainThemselves_data()
+{
+    // The control, the handbook's part it leads to, what changes (the
+    // control itself, or another control given by name, set to a value, or
+    // "click" it, "finish" an experiment, "running" one, "choose" a value
+    // on the chart and a run), and the control whose shown text the help
+    // must name afterwards (none where only the state changes).
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("shown");
+    auto row = [](const char *tag, const char *control, const char *section, const char *changed, const char *change,
+                  const char *shown) {
+        QTest::newRow(tag) << QString::fromUtf8(control) << QString::fromUtf8(section) << QString::fromUtf8(changed)
+                           << QString::fromUtf8(change) << QString::fromUtf8(shown);
+    };
+    row("vary", "ExperimentSwept", "experiment-vary", "ExperimentSwept", "last", "ExperimentSwept");
+    row("vary's label", "ExperimentSweptLabel", "experiment-vary", "ExperimentSwept", "last", "ExperimentSwept");
+    row("from", "ExperimentFrom", "experiment-vary", "ExperimentFrom", "0.3", "ExperimentFrom");
+    row("to", "ExperimentTo", "experiment-vary", "ExperimentTo", "0.7", "ExperimentTo");
+    row("to's label", "ExperimentToLabel", "experiment-vary", "ExperimentTo", "0.7", "ExperimentTo");
+    row("step", "ExperimentStep", "experiment-vary", "ExperimentStep", "0.1", "ExperimentStep");
+    row("step, a range that ends before it starts", "ExperimentStep", "experiment-vary", "ExperimentTo", "0.01", "");
+    row("runs per value", "ExperimentRuns", "experiment-runs", "ExperimentRuns", "7", "ExperimentRuns");
+    row("measure", "ExperimentMeasure", "experiment-measure", "ExperimentMeasure", "last", "ExperimentMeasure");
+    row("cap", "ExperimentCap", "experiment-measure", "ExperimentCap", "1234", "ExperimentCap");
+    row("cap unused", "ExperimentCap", "experiment-measure", "ExperimentMeasure", "last", "ExperimentCap");
+    row("F", "ExperimentF", "experiment-measure", "ExperimentF", "4321", "ExperimentF");
+    row("seed", "ExperimentSeed", "experiment-seed", "ExperimentSeed", "987654", "ExperimentSeed");
+    row("draw", "ExperimentDrawSeed", "experiment-seed", "ExperimentDrawSeed", "click", "ExperimentSeed");
+    row("start", "ExperimentStartBtn", "experiment-start", "ExperimentRuns", "7", "ExperimentRuns");
+    row("start while running", "ExperimentStartBtn", "experiment-start", "", "running", "");
+    row("cancel", "ExperimentCancelBtn", "experiment-start", "", "running", "");
+    row("progress", "ExperimentProgress", "experiment-start", "", "finish", "ExperimentProgress");
+    row("chart or settings", "ExperimentViewBtn", "experiment", "ExperimentViewBtn", "click", "ExperimentViewBtn");
+    row("save", "ExperimentSaveBtn", "experiment-save", "", "finish", "");
+    row("save picture", "ExperimentSavePictureBtn", "experiment-save", "", "finish", "");
+    row("chart", "ExperimentChart", "experiment-chart", "", "choose", "ExperimentRunsTitle");
+    row("reading", "ExperimentReading", "experiment-chart", "", "finish", "ExperimentReading");
+    row("runs panel", "ExperimentRunsPanel", "experiment-runs-panel", "", "choose", "ExperimentRunsTitle");
+    row("runs title", "ExperimentRunsTitle", "experiment-runs-panel", "", "choose", "ExperimentRunsTitle");
+    row("run list", "ExperimentRunList", "experiment-runs-panel", "", "choose", "ExperimentRunsTitle");
+    row("replay", "ExperimentReplayBtn", "experiment-runs-panel", "", "choose", "ExperimentRunsTitle");
+    row("close the runs", "ExperimentRunsCloseBtn", "experiment-runs-panel", "", "choose", "ExperimentRunsTitle");
+}
+
+void TestHelp::experimentControlsExplainThemselves()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, section);
+    QFETCH(QString, changed);
+    QFETCH(QString, change);
+    QFETCH(QString, shown);
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    ExperimentPage *page = ShowExperiment(f);
+    QVERIFY(page);
+    HelpController *help = f.dialog->help();
+    auto *widget = page->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    // On the chart, above its plot, where no mark lies.
+    const bool chart = widget == page->chart();
+    auto text = [&] {
+        return help->whatsThisAt(widget, chart ? QPoint(widget->width() - 2, 1) : widget->rect().center());
+    };
+
+    // The part of the experiment's section it leads to, which the handbook has.
+    QCOMPARE(TopicOf(widget).Anchor, section);
+    QTextDocument document;
+    document.setHtml(HandbookHtml(Values()));
+    QVERIFY(AnchorsOf(document).names.contains(section));
+
+    const QString before = text();
+    QWidget *target = changed.isEmpty() ? nullptr : page->findChild<QWidget *>(changed);
+    QSignalSpy finished(page, &ExperimentPage::finished);
+    if (change == QLatin1String("last")) {
+        auto *choice = qobject_cast<QComboBox *>(target);
+        QVERIFY(choice);
+        choice->setCurrentIndex(choice->count() - 1);
+    } else if (change == QLatin1String("click")) {
+        QVERIFY(qobject_cast<QPushButton *>(target));
+        qobject_cast<QPushButton *>(target)->click();
+    } else if (change == QLatin1String("finish")) {
+        QVERIFY(RunSmallExperiment(*page, ExperimentMeasure::Firings));
+    } else if (change == QLatin1String("running")) {
+        // Long enough to be under way while it is asked about.
+        page->findChild<QSpinBox *>(QStringLiteral("ExperimentRuns"))->setValue(1000);
+        QVERIFY(page->start(1));
+    } else if (change == QLatin1String("choose")) {
+        QVERIFY(RunSmallExperiment(*page));
+        page->chart()->choose(1);
+        QTreeWidget *runs = page->runList();
+        QVERIFY(runs->topLevelItemCount() > 3);
+        runs->setCurrentItem(runs->topLevelItem(2));
+    } else if (auto *spin = qobject_cast<QSpinBox *>(target)) {
+        spin->setValue(change.toInt());
+    } else if (auto *real = qobject_cast<QDoubleSpinBox *>(target)) {
+        real->setValue(change.toDouble());
+    } else if (auto *edit = qobject_cast<QLineEdit *>(target)) {
+        edit->setText(change);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no change for ") + changed));
+    }
+    const QString after = text();
+    if (page->running()) {
+        page->cancel();
+        QVERIFY(finished.wait(10000));
+    }
+
+    // Its value now, in two or three sentences.
+    QVERIFY2(after != before, qPrintable(after));
+    QVERIFY2(after.count(QStringLiteral(". ")) >= 1 && after.count(QStringLiteral(". ")) <= 4, qPrintable(after));
+    if (!shown.isEmpty()) {
+        const QString value = ShownText(page->findChild<QWidget *>(shown)).replace(u'\n', QStringLiteral(", "));
+        QVERIFY(!value.isEmpty());
+        QVERIFY2(after.contains(value), qPrintable(value + QStringLiteral(" in ") + after));
+    }
+    if (change == QLatin1String("choose") && control != QLatin1String("ExperimentRunsTitle")) {
+        // The run chosen in the list, by its seed.
+        QVERIFY2(after.contains(page->runList()->currentItem()->text(2)), qPrintable(after));
+    }
+
+    // F1 on it opens that part of the handbook.
+    if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+        f.dialog->activateWindow();
+        widget->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), widget);
+        QTest::keyClick(widget, Qt::Key_F1);
+        QVERIFY(help->handbook() && help->handbook()->isVisible());
+        QCOMPARE(help->handbook()->currentAnchor(), section);
+        QVERIFY(AnchorTop(*help->handbook()->browser()->document(), section) >= 0);
+    }
+}
+
+void TestHelp::experimentControlsHaveTextsOfTheirOwn()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    ExperimentPage *page = ShowExperiment(f);
+    QVERIFY(RunSmallExperiment(*page));
+    page->chart()->choose(0);
+    page->runList()->setCurrentItem(page->runList()->topLevelItem(0));
+    HelpController *help = f.dialog->help();
+    QSet<QString> texts;
+    for (const QString &name : ExperimentControls()) {
+        auto *widget = page->findChild<QWidget *>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QVERIFY2(HasOwnTopic(widget), qPrintable(name));
+        const QPoint at = widget == page->chart() ? QPoint(widget->width() - 2, 1) : widget->rect().center();
+        const QString text = help->whatsThisAt(widget, at);
+        QVERIFY2(!texts.contains(text), qPrintable(name + QStringLiteral(": ") + text));
+        texts.insert(text);
+    }
+    // Each label says what its control says.
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->buddy())
+            QCOMPARE(help->whatsThisAt(label, {}), help->whatsThisAt(label->buddy(), {}));
+    }
+}
+
+void TestHelp::experimentChartPartsExplainThemselves()
+{
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    ExperimentPage *page = ShowExperiment(f);
+    ExperimentChart *chart = page->chart();
+    HelpController *help = f.dialog->help();
+    auto textAt = [&](QPointF point) { return help->whatsThisAt(chart, point.toPoint()); };
+    auto partAt = [&](QPointF point) { return ExperimentChartPartAt(*chart, point.toPoint()).Element; };
+    QCOMPARE(partAt(chart->rect().center()), ExperimentChartElement::Empty);
+    QVERIFY(textAt(chart->rect().center()).contains(QStringLiteral("Start")));
+
+    QVERIFY(RunSmallExperiment(*page));
+    const QRectF plot = chart->plotArea();
+    QCOMPARE(partAt({plot.left() - 5, plot.center().y()}), ExperimentChartElement::Scale);
+    QVERIFY(textAt({plot.left() - 5, plot.center().y()}).contains(chart->measureTitle()));
+
+    QSet<ExperimentChartElement> seen;
+    for (int i = 0; i < static_cast<int>(chart->values().size()); ++i) {
+        const ChartValue &value = chart->values()[static_cast<std::size_t>(i)];
+        const ValueSummary &runs = value.Runs;
+        const ExperimentChart::ValueMarks marks = chart->marksOf(i);
+        const QString which = chart->axisTitle() + QStringLiteral(" = ") + value.Label;
+        QVERIFY(marks.HasRuns && marks.HasTheory && !marks.TheoryNever);
+        auto check = [&](QPointF point, ExperimentChartElement element, const QStringList &figures) {
+            QCOMPARE(partAt(point), element);
+            const QString text = textAt(point);
+            QVERIFY2(text.contains(which), qPrintable(text));
+            for (const QString &figure : figures)
+                QVERIFY2(text.contains(figure), qPrintable(figure + QStringLiteral(" in ") + text));
+            QVERIFY2(text.count(QStringLiteral(". ")) >= 1 && text.endsWith(u'.'), qPrintable(text));
+            seen.insert(element);
+        };
+        // The value's column, below the axis.
+        check({marks.Column.center().x(), marks.Column.bottom() - 2}, ExperimentChartElement::Value,
+              {QLocale().toString(runs.Runs)});
+        check(marks.Mean, ExperimentChartElement::Mean, {QLocale().toString(runs.Mean, 'f', 1)});
+        check(marks.Median.p1() + QPointF(1, 0), ExperimentChartElement::Median, {Figure(runs.Median.Value)});
+        // Inside the box, clear of the median.
+        const double upperHalf = marks.Median.y1() - marks.Box.top();
+        const double lowerHalf = marks.Box.bottom() - marks.Median.y1();
+        if (std::max(upperHalf, lowerHalf) > 10) {
+            const double y = upperHalf > lowerHalf ? marks.Box.top() + upperHalf / 2 : marks.Median.y1() + lowerHalf / 2;
+            check({marks.Box.left() + 1, y}, ExperimentChartElement::Box,
+                  {Figure(runs.LowerQuartile.Value), Figure(runs.UpperQuartile.Value)});
+        }
+        if (marks.HasWhiskers && marks.UpperWhisker.length() > 12)
+            check(marks.UpperWhisker.center(), ExperimentChartElement::Whiskers,
+                  {Figure(double(runs.Least)), Figure(double(runs.Greatest))});
+        if (!marks.Censored.isEmpty())
+            check(marks.Censored.center(), ExperimentChartElement::Censored, {QLocale().toString(runs.Censored)});
+        const WaitTheory &theory = *value.Theory;
+        if (marks.TheoryMeanShown)
+            check(marks.TheoryMean, ExperimentChartElement::TheoryMean,
+                  {QLocale().toString(double(theory.Mean), 'f', 1)});
+        check(marks.TheoryMedian.p2() - QPointF(1, 0), ExperimentChartElement::TheoryMedian,
+              {theory.Median > 0 ? Figure(double(theory.Median)) : QStringLiteral("cap")});
+        if (marks.TheoryBox.top() < marks.TheoryMedian.y1() - 8)
+            check({marks.TheoryBox.right() - 1, marks.TheoryBox.top() + 3}, ExperimentChartElement::TheoryBox,
+                  {Figure(double(theory.UpperQuartile))});
+    }
+    for (ExperimentChartElement element : {ExperimentChartElement::Value, ExperimentChartElement::Mean,
+                                           ExperimentChartElement::Median, ExperimentChartElement::Box,
+                                           ExperimentChartElement::Whiskers, ExperimentChartElement::TheoryMean,
+                                           ExperimentChartElement::TheoryMedian, ExperimentChartElement::TheoryBox})
+        QVERIFY2(seen.contains(element), qPrintable(QString::number(static_cast<int>(element))));
+}
+
+void TestHelp::experimentChartNeverAndTheCap()
+{
+    // With P(1) = 0.01 the unit with its five inputs hardly ever fires:
+    // every run reaches a cap of 50 frames.
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.trackBar("TrackBar1")->setValue(1);
+    ExperimentPage *page = ShowExperiment(f);
+    ExperimentDefinition definition;
+    definition.Swept = SweptParameter::M;
+    definition.From = 1;
+    definition.To = 3;
+    definition.Step = 1;
+    definition.RunsPerValue = 5;
+    definition.Measure = ExperimentMeasure::FramesUntilTrained;
+    definition.Cap = 50;
+    definition.Seed = 7;
+    page->setDefinition(definition);
+    QSignalSpy finished(page, &ExperimentPage::finished);
+    QVERIFY(page->start(1));
+    QVERIFY(finished.wait(60000));
+    page->findChild<QPushButton *>(QStringLiteral("ExperimentViewBtn"))->click();
+    QCoreApplication::processEvents();
+    ExperimentChart *chart = page->chart();
+    HelpController *help = f.dialog->help();
+    const ExperimentChart::ValueMarks marks = chart->marksOf(1);
+    QVERIFY(!marks.Censored.isEmpty());
+    const QString which = chart->axisTitle() + QStringLiteral(" = ") + chart->values()[1].Label;
+    QCOMPARE(ExperimentChartPartAt(*chart, marks.Censored.center().toPoint()).Element,
+             ExperimentChartElement::Censored);
+    const QString censored = help->whatsThisAt(chart, marks.Censored.center().toPoint());
+    QVERIFY2(censored.contains(which) && censored.contains(QStringLiteral("%1 of the %1").arg(QLocale().toString(5)))
+                 && censored.contains(QLocale().toString(50)),
+             qPrintable(censored));
+    // The median beyond the cap is said as such.
+    const QString median = help->whatsThisAt(chart, (marks.Median.p1() + QPointF(1, 0)).toPoint());
+    QVERIFY2(median.contains(QStringLiteral("beyond the cap of ") + QLocale().toString(50)), qPrintable(median));
+
+    // Where some p_N is 0 the theory says "never" (the page's controls go
+    // no lower than 0.01, so the chart is given such a value itself).
+    ExperimentChart alone;
+    alone.resize(400, 250);
+    ChartValue never;
+    never.Label = QStringLiteral("3");
+    never.Runs.Runs = 4;
+    never.Runs.Censored = 4;
+    never.Runs.Median.BeyondCap = true;
+    never.Runs.LowerQuartile.BeyondCap = true;
+    never.Runs.UpperQuartile.BeyondCap = true;
+    never.Runs.Mean = 80;
+    WaitTheory theory;
+    theory.Never = true;
+    never.Theory = theory;
+    never.TheoryKnown = true;
+    alone.setValues({never}, QStringLiteral("M"), QStringLiteral("frames until trained"), 80, true);
+    const ExperimentChart::ValueMarks neverMarks = alone.marksOf(0);
+    QVERIFY(neverMarks.TheoryNever);
+    const ExperimentChartPart part = ExperimentChartPartAt(alone, neverMarks.NeverText.center().toPoint());
+    QCOMPARE(part.Element, ExperimentChartElement::TheoryNever);
+    const QString text = ExperimentChartPartWhatsThis(alone, part);
+    QVERIFY2(text.contains(QStringLiteral("M = 3")) && text.contains(QStringLiteral("never")), qPrintable(text));
 }
 
 void TestHelp::whatsThisMode()

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,21 @@ double NiceStep(double top, int ticks)
 QString Number(double value)
 {
     return QLocale().toString(value, 'g', value >= 1e6 ? 3 : 7);
+}
+
+// The count of runs at the cap, and "> cap" where the median is among them,
+// shortened where the column is narrow.
+QString CensoredText(const ValueSummary &runs, const QFontMetricsF &metrics, double column)
+{
+    QString text = runs.Median.BeyondCap ? QStringLiteral("> cap") : QStringLiteral("%1 > cap").arg(runs.Censored);
+    if (metrics.horizontalAdvance(text) > column)
+        text = runs.Median.BeyondCap ? QStringLiteral(">") : QString::number(runs.Censored);
+    return text;
+}
+
+QString NeverWord()
+{
+    return QStringLiteral("never");
 }
 
 } // namespace
@@ -114,6 +130,71 @@ ExperimentChart::Plot ExperimentChart::plotIn(const QRectF &rect, const QFontMet
     return plot;
 }
 
+QRectF ExperimentChart::plotArea() const
+{
+    return plotIn(QRectF(rect()), QFontMetricsF(font()), false).Area;
+}
+
+ExperimentChart::ValueMarks ExperimentChart::marksOf(int index) const
+{
+    const QFontMetricsF metrics(font());
+    return marksIn(index, plotIn(QRectF(rect()), metrics, false), metrics);
+}
+
+ExperimentChart::ValueMarks ExperimentChart::marksIn(int index, const Plot &plot, const QFontMetricsF &metrics) const
+{
+    ValueMarks marks;
+    const int count = static_cast<int>(m_values.size());
+    if (index < 0 || index >= count)
+        return marks;
+    const QRectF &area = plot.Area;
+    const double line = metrics.height();
+    const double column = area.width() / std::max(count, 1);
+    const double box = std::clamp(column * 0.3, 3.0, 40.0);
+    const double centre = plot.columnCentre(index, count);
+    marks.Column = QRectF(centre - column / 2, area.top(), column, area.height() + 1.3 * line);
+
+    const ChartValue &value = m_values[static_cast<std::size_t>(index)];
+    const double runsX = value.Theory ? centre - box * 0.6 : centre;
+    const ValueSummary &runs = value.Runs;
+    auto quartileY = [&](const RunQuantile &q) { return plot.y(q.BeyondCap ? double(m_cap) : q.Value); };
+    if (runs.Runs > 0) {
+        marks.HasRuns = true;
+        marks.HasWhiskers = runs.Censored < runs.Runs;
+        marks.LowerWhisker = QLineF(QPointF(runsX, plot.y(double(runs.Least))), QPointF(runsX, quartileY(runs.LowerQuartile)));
+        marks.UpperWhisker = QLineF(QPointF(runsX, quartileY(runs.UpperQuartile)), QPointF(runsX, plot.y(double(runs.Greatest))));
+        marks.Box = QRectF(QPointF(runsX - box / 2, quartileY(runs.UpperQuartile)),
+                           QPointF(runsX + box / 2, quartileY(runs.LowerQuartile)));
+        marks.Median = QLineF(QPointF(runsX - box / 2, quartileY(runs.Median)), QPointF(runsX + box / 2, quartileY(runs.Median)));
+        marks.Mean = QPointF(runsX, plot.y(runs.Mean));
+        marks.MeanRadius = std::min(box / 2, std::max(4.0, line / 3));
+        if (runs.Censored > 0) {
+            const QString text = CensoredText(runs, metrics, column);
+            const double width = metrics.horizontalAdvance(text);
+            marks.Censored = QRectF(centre - width / 2, area.top() - 0.3 * line - metrics.ascent(), width, metrics.height());
+        }
+    }
+    if (value.Theory) {
+        marks.HasTheory = true;
+        const double tx = centre + box * 0.6;
+        const WaitTheory &theory = *value.Theory;
+        if (theory.Never) {
+            marks.TheoryNever = true;
+            const double width = metrics.horizontalAdvance(NeverWord());
+            marks.NeverText = QRectF(tx - width / 2, area.bottom() - 0.5 * line - metrics.ascent(), width, metrics.height());
+            return marks;
+        }
+        // A frame of 0 lies beyond the cap; a count of 0 is a count.
+        auto at = [&](int64_t figure) { return plot.y(figure > 0 || theory.Counts ? double(figure) : double(m_cap)); };
+        marks.TheoryBox = QRectF(QPointF(tx - box / 3, at(theory.UpperQuartile)), QPointF(tx + box / 3, at(theory.LowerQuartile)));
+        marks.TheoryMedian = QLineF(QPointF(tx - box / 3, at(theory.Median)), QPointF(tx + box / 3, at(theory.Median)));
+        marks.TheoryMeanShown = theory.Mean <= static_cast<long double>(plot.Top);
+        marks.TheoryMean = QPointF(tx, plot.y(double(theory.Mean)));
+        marks.TheoryMeanRadius = std::max(3.5, line / 4);
+    }
+    return marks;
+}
+
 int ExperimentChart::valueAt(int x) const
 {
     const Plot plot = plotIn(QRectF(rect()), QFontMetricsF(font()), false);
@@ -178,7 +259,6 @@ void ExperimentChart::paintChart(QPainter &painter, const QRectF &rect, bool for
     }
 
     const double column = area.width() / std::max(count, 1);
-    const double box = std::clamp(column * 0.3, 3.0, 40.0);
     // Every stride-th value is labelled, so that no two labels meet.
     double widest = 0;
     for (const ChartValue &value : m_values)
@@ -186,71 +266,54 @@ void ExperimentChart::paintChart(QPainter &painter, const QRectF &rect, bool for
     const int stride = std::max(1, static_cast<int>(std::ceil((widest + metrics.height() / 2) / column)));
     for (int i = 0; i < count; ++i) {
         const ChartValue &value = m_values[static_cast<std::size_t>(i)];
-        const double centre = plot.columnCentre(i, count);
+        const ValueMarks marks = marksIn(i, plot, metrics);
+        const double centre = marks.Column.center().x();
         if (i == m_chosen && !forPicture)
-            painter.fillRect(QRectF(centre - column / 2, area.top(), column, area.height()), ChosenColour);
+            painter.fillRect(QRectF(marks.Column.left(), area.top(), column, area.height()), ChosenColour);
         painter.setPen(colours.color(QPalette::WindowText));
         if (i % stride == 0)
             painter.drawText(QPointF(centre - metrics.horizontalAdvance(value.Label) / 2, area.bottom() + line),
                              value.Label);
 
-        const double runsX = value.Theory ? centre - box * 0.6 : centre;
         const ValueSummary &runs = value.Runs;
-        auto quartileY = [&](const RunQuantile &q) { return plot.y(q.BeyondCap ? double(m_cap) : q.Value); };
-        if (runs.Runs > 0) {
+        if (marks.HasRuns) {
             painter.setPen(QPen(RunsColour, 1.5));
-            if (runs.Censored < runs.Runs) {
-                painter.drawLine(QPointF(runsX, plot.y(double(runs.Least))), QPointF(runsX, quartileY(runs.LowerQuartile)));
-                painter.drawLine(QPointF(runsX, quartileY(runs.UpperQuartile)), QPointF(runsX, plot.y(double(runs.Greatest))));
+            if (marks.HasWhiskers) {
+                painter.drawLine(marks.LowerWhisker);
+                painter.drawLine(marks.UpperWhisker);
             }
-            const QRectF quartiles(QPointF(runsX - box / 2, quartileY(runs.UpperQuartile)),
-                                   QPointF(runsX + box / 2, quartileY(runs.LowerQuartile)));
-            painter.fillRect(quartiles, QColor(RunsColour.red(), RunsColour.green(), RunsColour.blue(), 60));
-            painter.drawRect(quartiles);
+            painter.fillRect(marks.Box, QColor(RunsColour.red(), RunsColour.green(), RunsColour.blue(), 60));
+            painter.drawRect(marks.Box);
             painter.setPen(QPen(runs.Median.BeyondCap ? CensoredColour : RunsColour, 3));
-            painter.drawLine(QPointF(runsX - box / 2, quartileY(runs.Median)), QPointF(runsX + box / 2, quartileY(runs.Median)));
+            painter.drawLine(marks.Median);
             QPainterPath diamond;
-            const double my = plot.y(runs.Mean);
-            const double d = std::min(box / 2, std::max(4.0, line / 3));
-            diamond.moveTo(runsX, my - d);
-            diamond.lineTo(runsX + d, my);
-            diamond.lineTo(runsX, my + d);
-            diamond.lineTo(runsX - d, my);
+            const double d = marks.MeanRadius;
+            diamond.moveTo(marks.Mean.x(), marks.Mean.y() - d);
+            diamond.lineTo(marks.Mean.x() + d, marks.Mean.y());
+            diamond.lineTo(marks.Mean.x(), marks.Mean.y() + d);
+            diamond.lineTo(marks.Mean.x() - d, marks.Mean.y());
             diamond.closeSubpath();
             painter.setPen(QPen(Qt::white, 1));
             painter.fillPath(diamond, RunsColour.darker(130));
             painter.drawPath(diamond);
-            if (runs.Censored > 0) {
+            if (!marks.Censored.isEmpty()) {
                 painter.setPen(CensoredColour);
-                // The count of runs at the cap, and "> cap" where the median is among them.
-                QString text = runs.Median.BeyondCap ? QStringLiteral("> cap") : QStringLiteral("%1 > cap").arg(runs.Censored);
-                if (metrics.horizontalAdvance(text) > column)
-                    text = runs.Median.BeyondCap ? QStringLiteral(">") : QString::number(runs.Censored);
-                painter.drawText(QPointF(centre - metrics.horizontalAdvance(text) / 2, area.top() - 0.3 * line), text);
+                painter.drawText(marks.Censored.bottomLeft() - QPointF(0, metrics.descent()), CensoredText(runs, metrics, column));
             }
         }
-        if (value.Theory) {
-            const double tx = centre + box * 0.6;
-            const WaitTheory &theory = *value.Theory;
+        if (marks.HasTheory) {
             painter.setPen(QPen(TheoryColour, 1.5));
-            if (theory.Never) {
-                const QString text = QStringLiteral("never");
-                painter.drawText(QPointF(tx - metrics.horizontalAdvance(text) / 2, area.bottom() - 0.5 * line), text);
+            if (marks.TheoryNever) {
+                painter.drawText(marks.NeverText.bottomLeft() - QPointF(0, metrics.descent()), NeverWord());
                 continue;
             }
-            // A frame of 0 lies beyond the cap; a count of 0 is a count.
-            auto at = [&](int64_t figure) {
-                return plot.y(figure > 0 || theory.Counts ? double(figure) : double(m_cap));
-            };
-            const QRectF quartiles(QPointF(tx - box / 3, at(theory.UpperQuartile)), QPointF(tx + box / 3, at(theory.LowerQuartile)));
-            painter.drawRect(quartiles);
+            painter.drawRect(marks.TheoryBox);
             painter.setPen(QPen(TheoryColour, 3));
-            painter.drawLine(QPointF(tx - box / 3, at(theory.Median)), QPointF(tx + box / 3, at(theory.Median)));
-            if (theory.Mean <= static_cast<long double>(plot.Top)) {
+            painter.drawLine(marks.TheoryMedian);
+            if (marks.TheoryMeanShown) {
                 painter.setPen(QPen(TheoryColour, 1.5));
                 painter.setBrush(Qt::NoBrush);
-                const double r = std::max(3.5, line / 4);
-                painter.drawEllipse(QPointF(tx, plot.y(double(theory.Mean))), r, r);
+                painter.drawEllipse(marks.TheoryMean, marks.TheoryMeanRadius, marks.TheoryMeanRadius);
             }
         }
     }

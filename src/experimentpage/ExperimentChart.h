@@ -4,6 +4,8 @@
 #include "experiment/ExperimentSummary.h"
 #include "experiment/ExperimentTheory.h"
 
+#include <QLineF>
+#include <QPointF>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -38,6 +40,28 @@ class ExperimentChart : public QWidget {
     Q_OBJECT
 
 public:
+    // Where the marks of one value lie, as the chart draws them.
+    struct ValueMarks {
+        QRectF Column; // the value's column of the plot, with its label below
+        bool HasRuns = false;
+        QRectF Box;    // lower to upper quartile
+        QLineF Median;
+        QPointF Mean;
+        double MeanRadius = 0;
+        bool HasWhiskers = false;
+        QLineF LowerWhisker;
+        QLineF UpperWhisker;
+        QRectF Censored; // the count of runs at the cap above the value; empty where none
+        bool HasTheory = false;
+        bool TheoryNever = false;
+        QRectF TheoryBox;
+        QLineF TheoryMedian;
+        bool TheoryMeanShown = false;
+        QPointF TheoryMean;
+        double TheoryMeanRadius = 0;
+        QRectF NeverText;
+    };
+
     explicit ExperimentChart(QWidget *parent = nullptr);
 
     void setValues(std::vector<ChartValue> values, const QString &axisTitle, const QString &measureTitle,
@@ -47,6 +71,15 @@ public:
     void choose(int index);
     // The value whose column holds `x`, or -1.
     int valueAt(int x) const;
+    // The plot's area and the marks of value `index` on the page, in the
+    // chart's own pixels.
+    QRectF plotArea() const;
+    ValueMarks marksOf(int index) const;
+    const QString &axisTitle() const { return m_axisTitle; }
+    const QString &measureTitle() const { return m_measureTitle; }
+    int64_t cap() const { return m_cap; }
+    // Whether the measure waits for an event (and so has a cap).
+    bool waits() const { return m_waits; }
     // The chart drawn into `rect` of a painter, for the page and, with its
     // legend and without the chosen value's mark, for the picture.
     void paintChart(QPainter &painter, const QRectF &rect, bool forPicture = false) const;
@@ -69,6 +102,7 @@ private:
         double y(double value) const;
     };
     Plot plotIn(const QRectF &rect, const QFontMetricsF &metrics, bool withLegend) const;
+    ValueMarks marksIn(int index, const Plot &plot, const QFontMetricsF &metrics) const;
 
     std::vector<ChartValue> m_values;
     QString m_axisTitle;

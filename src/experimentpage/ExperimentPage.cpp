@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QLabel>
+#include <QLatin1String>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -238,12 +239,19 @@ void ExperimentPage::buildSettings(QWidget *page)
     m_drawSeed->setObjectName(QStringLiteral("ExperimentDrawSeed"));
     m_drawSeed->setToolTip(QStringLiteral("Draws a new experiment seed"));
 
+    // Each label names its control, for help and for a screen reader.
+    auto label = [page](const char *text, const char *name, QWidget *buddy) {
+        auto *l = new QLabel(QString::fromUtf8(text), page);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(buddy);
+        return l;
+    };
     auto *values = new QHBoxLayout;
     values->setSpacing(3);
     values->addWidget(m_from);
-    values->addWidget(new QLabel(QStringLiteral("to"), page));
+    values->addWidget(label("to", "ExperimentToLabel", m_to));
     values->addWidget(m_to);
-    values->addWidget(new QLabel(QStringLiteral("by"), page));
+    values->addWidget(label("by", "ExperimentStepLabel", m_step));
     values->addWidget(m_step);
     auto *seed = new QHBoxLayout;
     seed->setSpacing(3);
@@ -253,13 +261,13 @@ void ExperimentPage::buildSettings(QWidget *page)
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(2);
     form->setHorizontalSpacing(4);
-    form->addRow(QStringLiteral("Vary"), m_swept);
-    form->addRow(QStringLiteral("from"), values);
-    form->addRow(QStringLiteral("Runs per value"), m_runs);
-    form->addRow(QStringLiteral("Measure"), m_measure);
-    form->addRow(QStringLiteral("Cap (frames)"), m_cap);
-    form->addRow(QStringLiteral("F (frames)"), m_countFrames);
-    form->addRow(QStringLiteral("Seed"), seed);
+    form->addRow(label("Vary", "ExperimentSweptLabel", m_swept), m_swept);
+    form->addRow(label("from", "ExperimentFromLabel", m_from), values);
+    form->addRow(label("Runs per value", "ExperimentRunsLabel", m_runs), m_runs);
+    form->addRow(label("Measure", "ExperimentMeasureLabel", m_measure), m_measure);
+    form->addRow(label("Cap (frames)", "ExperimentCapLabel", m_cap), m_cap);
+    form->addRow(label("F (frames)", "ExperimentFLabel", m_countFrames), m_countFrames);
+    form->addRow(label("Seed", "ExperimentSeedLabel", m_seed), seed);
 
     connect(m_swept, &QComboBox::currentIndexChanged, this, &ExperimentPage::sweptChanged);
     connect(m_measure, &QComboBox::currentIndexChanged, this, &ExperimentPage::measureChanged);

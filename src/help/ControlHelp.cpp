@@ -1,14 +1,21 @@
 #include "ControlHelp.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -24,6 +31,10 @@ struct Topic {
 
 QString TextOf(const QWidget *window, const char *name)
 {
+    if (const auto *choice = window->findChild<const QComboBox *>(QLatin1String(name)))
+        return choice->currentText();
+    if (const auto *box = window->findChild<const QAbstractSpinBox *>(QLatin1String(name)))
+        return box->text();
     if (const auto *label = window->findChild<const QLabel *>(QLatin1String(name)))
         return label->text().trimmed();
     if (const auto *edit = window->findChild<const QLineEdit *>(QLatin1String(name)))
@@ -43,6 +54,55 @@ QString CurrentPage(const QWidget *window)
 {
     const auto *pages = window->findChild<const QTabWidget *>(QStringLiteral("PageControl1"));
     return pages ? pages->tabText(pages->currentIndex()) : QString();
+}
+
+QString EnabledText(const QWidget *window, const char *name, const QString &why)
+{
+    return EnabledOf(window, name) ? QStringLiteral("enabled") : QStringLiteral("disabled ") + why;
+}
+
+// The number of values the Experiment page's range and step give, or -1
+// where the range ends before it starts.
+int ExperimentValueCount(const QWidget *window)
+{
+    const auto *from = window->findChild<const QDoubleSpinBox *>(QStringLiteral("ExperimentFrom"));
+    const auto *to = window->findChild<const QDoubleSpinBox *>(QStringLiteral("ExperimentTo"));
+    const auto *step = window->findChild<const QDoubleSpinBox *>(QStringLiteral("ExperimentStep"));
+    if (!from || !to || !step || step->value() <= 0)
+        return 0;
+    // In the boxes' own units (hundredths or whole numbers).
+    const double unit = std::pow(10.0, -from->decimals());
+    const long long first = std::llround(from->value() / unit);
+    const long long last = std::llround(to->value() / unit);
+    const long long by = std::max(1LL, std::llround(step->value() / unit));
+    if (last < first)
+        return -1;
+    return static_cast<int>((last - first) / by + 1);
+}
+
+QString ExperimentRange(const QWidget *window)
+{
+    const int values = ExperimentValueCount(window);
+    if (values < 0)
+        return QStringLiteral("The range ends before it starts, so Start refuses it.");
+    return QStringLiteral("Now %1 from %2 to %3 by %4: %5 %6.")
+        .arg(TextOf(window, "ExperimentSwept"), TextOf(window, "ExperimentFrom"), TextOf(window, "ExperimentTo"),
+             TextOf(window, "ExperimentStep"), QString::number(values),
+             values == 1 ? QStringLiteral("value") : QStringLiteral("values"));
+}
+
+// The run chosen in the Experiment page's list of runs.
+QString ChosenExperimentRun(const QWidget *window)
+{
+    const auto *list = window->findChild<const QTreeWidget *>(QStringLiteral("ExperimentRunList"));
+    const QWidget *panel = window->findChild<const QWidget *>(QStringLiteral("ExperimentRunsPanel"));
+    if (!list || !panel || panel->isHidden())
+        return QStringLiteral("No value is chosen on the chart now.");
+    const QTreeWidgetItem *item = list->currentItem();
+    if (!item)
+        return QStringLiteral("%1; no run is chosen now.").arg(TextOf(window, "ExperimentRunsTitle"));
+    return QStringLiteral("%1; chosen now: run %2, result %3, seed %4.")
+        .arg(TextOf(window, "ExperimentRunsTitle"), item->text(0), item->text(1), item->text(2));
 }
 
 // The zoom button's caption ("150 %").
@@ -230,6 +290,202 @@ const QList<Topic> &Topics()
                                    "for each, on every core, beside the exact theory. The values not varied are the "
                                    "Data-in page's.");
          }},
+        {{QStringLiteral("ExperimentSwept"), QStringLiteral("ExperimentSweptLabel")},
+         QStringLiteral("experiment-vary"),
+         QStringLiteral("What to vary"),
+         [](const QWidget *w) {
+             return QStringLiteral("The value the experiment varies: n, M, L, R_max, R_min, the probability of a 1 "
+                                   "or of Sw; every other value is the Data-in page's. Varied now: %1.")
+                 .arg(TextOf(w, "ExperimentSwept"));
+         }},
+        {{QStringLiteral("ExperimentFrom"), QStringLiteral("ExperimentFromLabel")},
+         QStringLiteral("experiment-vary"),
+         QStringLiteral("From"),
+         [](const QWidget *w) {
+             return QStringLiteral("The first value of %1 that the experiment runs; the next ones follow by the step "
+                                   "up to the last. It starts from %2 now.")
+                 .arg(TextOf(w, "ExperimentSwept"), TextOf(w, "ExperimentFrom"));
+         }},
+        {{QStringLiteral("ExperimentTo"), QStringLiteral("ExperimentToLabel")},
+         QStringLiteral("experiment-vary"),
+         QStringLiteral("To"),
+         [](const QWidget *w) {
+             return QStringLiteral("The last value of %1 the experiment may run: the values stop at it or at the last "
+                                   "step before it. It goes to %2 now.")
+                 .arg(TextOf(w, "ExperimentSwept"), TextOf(w, "ExperimentTo"));
+         }},
+        {{QStringLiteral("ExperimentStep"), QStringLiteral("ExperimentStepLabel")},
+         QStringLiteral("experiment-vary"),
+         QStringLiteral("Step"),
+         [](const QWidget *w) {
+             return QStringLiteral("The step from one value of the experiment to the next: a smaller step gives more "
+                                   "values and a longer experiment. %1")
+                 .arg(ExperimentRange(w));
+         }},
+        {{QStringLiteral("ExperimentRuns"), QStringLiteral("ExperimentRunsLabel")},
+         QStringLiteral("experiment-runs"),
+         QStringLiteral("Runs per value"),
+         [](const QWidget *w) {
+             return QStringLiteral("How many runs each value gets, from 1 to 1,000, each from a seed of its own "
+                                   "mixed from the experiment's seed. More runs make the box and the mean surer and "
+                                   "take longer. %1 runs per value now.")
+                 .arg(TextOf(w, "ExperimentRuns"));
+         }},
+        {{QStringLiteral("ExperimentMeasure"), QStringLiteral("ExperimentMeasureLabel")},
+         QStringLiteral("experiment-measure"),
+         QStringLiteral("Measure"),
+         [](const QWidget *w) {
+             return QStringLiteral("What each run measures: the frames until the unit is trained or until Swf is "
+                                   "first 1 (each at most the cap), or the firings, the trained firings or the "
+                                   "frames with Ob = 1 in the first F frames. Measured now: %1.")
+                 .arg(TextOf(w, "ExperimentMeasure"));
+         }},
+        {{QStringLiteral("ExperimentCap"), QStringLiteral("ExperimentCapLabel")},
+         QStringLiteral("experiment-measure"),
+         QStringLiteral("Cap"),
+         [](const QWidget *w) {
+             return QStringLiteral("The cap: the most frames a run may take to become trained or to raise Swf; a run "
+                                   "that reaches it counts at the cap and is drawn apart in red. It is %1 frames "
+                                   "now%2.")
+                 .arg(TextOf(w, "ExperimentCap"),
+                      EnabledOf(w, "ExperimentCap") ? QString()
+                                                    : QStringLiteral(", unused by the measure chosen"));
+         }},
+        {{QStringLiteral("ExperimentF"), QStringLiteral("ExperimentFLabel")},
+         QStringLiteral("experiment-measure"),
+         QStringLiteral("F"),
+         [](const QWidget *w) {
+             return QStringLiteral("F: the frames of each run in which the firings, the trained firings or the frames "
+                                   "with Ob = 1 are counted; every run makes exactly F frames. F = %1 now%2.")
+                 .arg(TextOf(w, "ExperimentF"),
+                      EnabledOf(w, "ExperimentF") ? QString() : QStringLiteral(", unused by the measure chosen"));
+         }},
+        {{QStringLiteral("ExperimentSeed"), QStringLiteral("ExperimentSeedLabel")},
+         QStringLiteral("experiment-seed"),
+         QStringLiteral("The experiment's seed"),
+         [](const QWidget *w) {
+             const QString seed = TextOf(w, "ExperimentSeed");
+             return QStringLiteral("The experiment's seed, from 0 to 4294967295: each run's seed is mixed from it, so "
+                                   "the same seed with the same settings gives the same table on every computer. "
+                                   "%1")
+                 .arg(seed.isEmpty() ? QStringLiteral("It is empty now, which Start takes as 0.")
+                                     : QStringLiteral("It is %1 now.").arg(seed));
+         }},
+        {{QStringLiteral("ExperimentDrawSeed")},
+         QStringLiteral("experiment-seed"),
+         QStringLiteral("Draw"),
+         [](const QWidget *w) {
+             return QStringLiteral("Draw puts a new random seed in the field beside it, for a table that nobody has "
+                                   "seen yet. The seed is %1 now.")
+                 .arg(TextOf(w, "ExperimentSeed"));
+         }},
+        {{QStringLiteral("ExperimentStartBtn")},
+         QStringLiteral("experiment-start"),
+         QStringLiteral("Start"),
+         [](const QWidget *w) {
+             if (!EnabledOf(w, "ExperimentStartBtn"))
+                 return QStringLiteral("Start runs the experiment on every core, while the other pages go on. It is "
+                                       "disabled while an experiment runs; Cancel stops it.");
+             const int values = std::max(0, ExperimentValueCount(w));
+             return QStringLiteral("Start runs the experiment on every core with these settings and the Data-in "
+                                   "page's other values, while the other pages go on; the chart fills as the runs "
+                                   "come in. It would make %1 runs now (%2 values of %3 runs).")
+                 .arg(QString::number(static_cast<qlonglong>(values) * TextOf(w, "ExperimentRuns").toInt()),
+                      QString::number(values), TextOf(w, "ExperimentRuns"));
+         }},
+        {{QStringLiteral("ExperimentCancelBtn")},
+         QStringLiteral("experiment-start"),
+         QStringLiteral("Cancel"),
+         [](const QWidget *w) {
+             return QStringLiteral("Cancel stops the experiment within a moment; the runs done so far stay on the "
+                                   "chart and go into Save…. It is %1.")
+                 .arg(EnabledText(w, "ExperimentCancelBtn", QStringLiteral("while no experiment runs")));
+         }},
+        {{QStringLiteral("ExperimentProgress")},
+         QStringLiteral("experiment-start"),
+         QStringLiteral("Progress"),
+         [](const QWidget *w) {
+             return QStringLiteral("The experiment's progress: the runs done, the frames per second and the time "
+                                   "left, then how it ended. It says “%1” now.")
+                 .arg(TextOf(w, "ExperimentProgress").replace(u'\n', QStringLiteral(", ")));
+         }},
+        {{QStringLiteral("ExperimentViewBtn")},
+         QStringLiteral("experiment"),
+         QStringLiteral("Chart and Settings"),
+         [](const QWidget *w) {
+             const bool toChart = TextOf(w, "ExperimentViewBtn") == QStringLiteral("Chart");
+             return QStringLiteral("This button turns the page between the experiment's settings and its chart. It "
+                                   "says “%1” now: a press shows the %2.")
+                 .arg(TextOf(w, "ExperimentViewBtn"), toChart ? QStringLiteral("chart") : QStringLiteral("settings"));
+         }},
+        {{QStringLiteral("ExperimentChart")},
+         QStringLiteral("experiment-chart"),
+         QStringLiteral("The experiment's chart"),
+         [](const QWidget *w) {
+             return QStringLiteral("The chart of the experiment: for each value of the varied parameter a blue box of "
+                                   "its runs, with median, mean and whiskers, and the exact theory in grey beside it. "
+                                   "Shift+F1 and a click on a mark explain it with its figures. %1")
+                 .arg(ChosenExperimentRun(w));
+         }},
+        {{QStringLiteral("ExperimentReading")},
+         QStringLiteral("experiment-chart"),
+         QStringLiteral("How to read the chart"),
+         [](const QWidget *w) {
+             return QStringLiteral("How to read the chart, for the measure it shows: which colour and mark is what. "
+                                   "It says now: %1")
+                 .arg(TextOf(w, "ExperimentReading"));
+         }},
+        {{QStringLiteral("ExperimentRunsPanel"), QStringLiteral("ExperimentRunsTitle"),
+          QStringLiteral("ExperimentChartAndRuns")},
+         QStringLiteral("experiment-runs-panel"),
+         QStringLiteral("The runs of a value"),
+         [](const QWidget *w) {
+             return QStringLiteral("The runs of the value chosen on the chart, beside it: each run's result and seed. "
+                                   "The line between chart and list moves. %1")
+                 .arg(ChosenExperimentRun(w));
+         }},
+        {{QStringLiteral("ExperimentRunList")},
+         QStringLiteral("experiment-runs-panel"),
+         QStringLiteral("The list of runs"),
+         [](const QWidget *w) {
+             return QStringLiteral("The list of the chosen value's runs, with each one's result (“> cap” for a run "
+                                   "at the cap) and seed; a click on a heading sorts it. Enter or a double click "
+                                   "replays a run. %1")
+                 .arg(ChosenExperimentRun(w));
+         }},
+        {{QStringLiteral("ExperimentReplayBtn")},
+         QStringLiteral("experiment-runs-panel"),
+         QStringLiteral("Replay a run"),
+         [](const QWidget *w) {
+             return QStringLiteral("Replay shows the run chosen in the list on the Demonstration page, frame for "
+                                   "frame, from its own seed and its values, so that an outlier can be watched. %1")
+                 .arg(ChosenExperimentRun(w));
+         }},
+        {{QStringLiteral("ExperimentRunsCloseBtn"), QStringLiteral("Close the runs")},
+         QStringLiteral("experiment-runs-panel"),
+         QStringLiteral("Close the runs"),
+         [](const QWidget *w) {
+             return QStringLiteral("× closes the list of runs, and the chart takes the page's width again; a click on "
+                                   "a value opens it again. %1")
+                 .arg(ChosenExperimentRun(w));
+         }},
+        {{QStringLiteral("ExperimentSaveBtn")},
+         QStringLiteral("experiment-save"),
+         QStringLiteral("Save… (the experiment's CSV)"),
+         [](const QWidget *w) {
+             return QStringLiteral("Save… writes the experiment as CSV: one record per run (the value, its seed, its "
+                                   "result, whether it reached the cap) and a summary per value, with the settings "
+                                   "and the seed. It is %1.")
+                 .arg(EnabledText(w, "ExperimentSaveBtn", QStringLiteral("until an experiment has runs")));
+         }},
+        {{QStringLiteral("ExperimentSavePictureBtn")},
+         QStringLiteral("experiment-save"),
+         QStringLiteral("Save picture… (the experiment's chart)"),
+         [](const QWidget *w) {
+             return QStringLiteral("Save picture… writes the chart as a print-sized PNG picture (2,400 pixels across) "
+                                   "with a title line of the settings and the seed, and a legend. It is %1.")
+                 .arg(EnabledText(w, "ExperimentSavePictureBtn", QStringLiteral("until an experiment has ended")));
+         }},
         {{QStringLiteral("Zoom")},
          QStringLiteral("control-zoom"),
          QStringLiteral("Zoom"),
@@ -242,8 +498,9 @@ const QList<Topic> &Topics()
          QStringLiteral("how-to-use"),
          QStringLiteral("The pages"),
          [](const QWidget *w) {
-             return QStringLiteral("The window's pages: Data-in (the values), Demonstration (the scheme) and History "
-                                   "(the chart of the run). Ctrl+Tab goes to the next page; %1 is in front now.")
+             return QStringLiteral("The window's pages: Data-in (the values), Demonstration (the scheme), History "
+                                   "(the chart of the run) and Experiment (many runs). Ctrl+Tab goes to the next "
+                                   "page; %1 is in front now.")
                  .arg(CurrentPage(w));
          }},
         {{QStringLiteral("TabSheet3"), QStringLiteral("HistoryPage"), QStringLiteral("DroppedText")},

@@ -198,7 +198,7 @@ void HowItWorks(Html &h)
 void HowToUse(Html &h)
 {
     h.section("how-to-use");
-    h.paragraph(QStringLiteral("The window has three pages; Ctrl+Tab and Ctrl+Shift+Tab go from one to the next. "
+    h.paragraph(QStringLiteral("The window has four pages; Ctrl+Tab and Ctrl+Shift+Tab go from one to the next. "
                                "Run, Step and the number of frames lie below them."));
     h.heading(QStringLiteral("page-data-in"), QStringLiteral("The Data-in page"));
     h.paragraph(QStringLiteral("The values a run starts from. They are read when Run, or a Step with the frame "
@@ -509,20 +509,47 @@ void Reproducing(Html &h)
     h.raw(QStringLiteral("<h2><a name=\"experiment\"></a>Experiments</h2>\n"));
     h.paragraph(QStringLiteral("The Experiment page varies one value over a range, runs the model many times for "
                                "each value on every core, and draws the runs beside the exact theory."));
+    h.heading(QStringLiteral("experiment-vary"), QStringLiteral("What to vary, from, to and by"));
     h.paragraph(QStringLiteral(
         "Choose what to <b>vary</b> (n, M, L, R_max, R_min, the probability of a 1 or of Sw) with the values it "
-        "goes <b>from</b>, <b>to</b> and <b>by</b>; the other values are the Data-in page's. Choose the <b>runs "
-        "per value</b> (1 to 1,000), the <b>measure</b> (the frames until trained or until Swf is first 1, each "
-        "at most the <b>cap</b>, or the firings, the trained firings or the frames with Ob = 1 in the first "
-        "<b>F</b> frames) and the experiment's <b>seed</b>, typed or drawn: each run's seed is mixed from it, and "
-        "the same seed gives the same table. <b>Start</b> runs the experiment while the other pages go on; "
-        "<b>Cancel</b> stops it and keeps the runs done. The chart shows each value's runs as a box (the middle "
-        "half, the median as a line, the mean as a diamond, whiskers to the least and the greatest) beside the "
-        "theory's in grey; runs that reached the cap are counted in red. A click on a value lists its runs, with "
-        "their results and seeds, beside the chart (× closes the list, and the line between them moves); "
-        "<b>Replay</b>, Enter or a double click shows the chosen run on the Demonstration page, frame for "
-        "frame. <b>Save…</b> writes every run and each value's summary as CSV, <b>Save picture…</b> the chart as "
-        "a PNG picture."));
+        "goes <b>from</b>, <b>to</b> and <b>by</b>; the other values are the Data-in page's. R_max and R_min go in "
+        "hundredths, n, M and L in whole numbers. A swept R_max below R_min takes R_min with it, and a swept R_min "
+        "above R_max takes R_max, as the sliders keep them in order; a range that ends before it starts is "
+        "refused."));
+    h.heading(QStringLiteral("experiment-runs"), QStringLiteral("Runs per value"));
+    h.paragraph(QStringLiteral("Each value gets the same number of runs, 1 to 1,000. More runs make the box and the "
+                               "mean surer; the time an experiment takes grows with the values times the runs."));
+    h.heading(QStringLiteral("experiment-measure"), QStringLiteral("The measure, the cap and F"));
+    h.paragraph(QStringLiteral(
+        "The <b>measure</b> is what each run counts: the frames until trained or until Swf is first 1, each at most "
+        "the <b>cap</b> (a run that reaches it counts at the cap and is drawn apart), or the firings, the trained "
+        "firings or the frames with Ob = 1 in the first <b>F</b> frames. The cap serves the first two measures, F "
+        "the other three; the one not used is disabled."));
+    h.heading(QStringLiteral("experiment-seed"), QStringLiteral("The experiment's seed"));
+    h.paragraph(QStringLiteral(
+        "The experiment's <b>seed</b>, typed or drawn (<b>Draw</b>): each run's seed is mixed from it, and the same "
+        "seed gives the same table, whatever the number of cores."));
+    h.heading(QStringLiteral("experiment-start"), QStringLiteral("Start, Cancel and the progress"));
+    h.paragraph(QStringLiteral(
+        "<b>Start</b> runs the experiment on every core while the other pages go on; the progress below the "
+        "buttons says the runs done, the frames per second and the time left. <b>Cancel</b> stops it and keeps "
+        "the runs done. <b>Chart</b> and <b>Settings</b> turn the page between the settings and the chart."));
+    h.heading(QStringLiteral("experiment-chart"), QStringLiteral("The experiment's chart"));
+    h.paragraph(QStringLiteral(
+        "The chart shows each value's runs as a box (the middle half, the median as a line, the mean as a diamond, "
+        "whiskers to the least and the greatest) beside the theory's in grey (its middle half, its median and its "
+        "mean as a circle, or “never” where the event never comes); runs that reached the cap are counted in red "
+        "above their value, and a red median is among them. Shift+F1 and a click on a mark explain it with its "
+        "figures."));
+    h.heading(QStringLiteral("experiment-runs-panel"), QStringLiteral("The runs of a value and Replay"));
+    h.paragraph(QStringLiteral(
+        "A click on a value lists its runs, with their results and seeds, beside the chart (× closes the list, "
+        "and the line between them moves); <b>Replay</b>, Enter or a double click shows the chosen run on the "
+        "Demonstration page, frame for frame."));
+    h.heading(QStringLiteral("experiment-save"), QStringLiteral("Save… and Save picture…"));
+    h.paragraph(QStringLiteral("<b>Save…</b> writes every run and each value's summary as CSV, <b>Save picture…</b> "
+                               "the chart as a print-sized PNG picture with a title line of the settings and the "
+                               "seed."));
     h.paragraph(QStringLiteral(
         "A lesson saved with the experiment carries these settings (not the results: every student's Start makes "
         "them again, the same ones). Opened, it sets the page, whether or not the page has been shown yet; a "

@@ -2,11 +2,13 @@
 
 #include "ChartElements.h"
 #include "ControlHelp.h"
+#include "ExperimentChartElements.h"
 #include "HandbookWindow.h"
 #include "KeyTable.h"
 #include "SchemeElements.h"
 #include "ShortcutSheet.h"
 
+#include "experimentpage/ExperimentChart.h"
 #include "historypage/HistoryChart.h"
 #include "scheme/Scheme.h"
 #include "scheme/SchemePaintBox.h"
@@ -169,6 +171,11 @@ QString HelpController::whatsThisAt(const QWidget *widget, QPoint point) const
         const ChartPart part = ChartPartAt(*chart, m_sources.History, point);
         if (part.Element != ChartElement::None)
             return ChartPartWhatsThis(part, m_sources.History, separator);
+    }
+    if (const auto *chart = qobject_cast<const ExperimentChart *>(widget)) {
+        const ExperimentChartPart part = ExperimentChartPartAt(*chart, point);
+        if (part.Element != ExperimentChartElement::None)
+            return ExperimentChartPartWhatsThis(*chart, part);
     }
     return ControlWhatsThis(widget ? widget : m_sources.Window, m_sources.Window);
 }

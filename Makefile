@@ -17,9 +17,10 @@ OPTIONAL_PARTS ?= -DVELMORA_XVFB_TESTS=ON -DVELMORA_WAYLAND_TESTS=ON -DVELMORA_F
 run: build
 	./$(BUILD_DIR)/velmora
 
-test: build sanitize-build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+# The normal build's tests run while the sanitizer build compiles; see
+# scripts/run-every-test.
+test: build
+	scripts/run-every-test $(BUILD_DIR) $(SANITIZE_DIR) $(JOBS) $(OPTIONAL_PARTS)
 
 # Benchmarks and whole-program figures; see bench/README.md.
 bench: deps

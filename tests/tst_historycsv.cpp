@@ -51,6 +51,18 @@ QList<QStringList> ParseCsv(const QByteArray &bytes, QString *problem, QChar sep
     QString field;
     bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        // An unquoted field's characters up to its end in one go.
+        if (!quoted && field.isEmpty()) {
+            qsizetype end = i;
+            while (end < text.size() && text[end] != separator && text[end] != u'"' && text[end] != u'\r' &&
+                   text[end] != u'\n')
+                ++end;
+            if (end > i) {
+                field = text.mid(i, end - i);
+                i = end - 1;
+                continue;
+            }
+        }
         const QChar c = text[i];
         if (quoted) {
             if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
@@ -192,6 +204,14 @@ void TestHistoryCsv::readBackEqualsRecordedFrames_data()
                                                               << true;
 }
 
+// QVERIFY2 with a description of the frame that is made only when the check
+// fails: tens of thousands of frames are checked.
+#define VERIFY_FRAME(statement, what)                                                                    \
+    do {                                                                                                 \
+        if (!(statement))                                                                                \
+            QVERIFY2(statement, where(what).constData());                                                \
+    } while (false)
+
 // Every record has the header's fields, and every field reads back as what
 // was recorded: the parameters and R bit for bit as 32-bit floats.
 void TestHistoryCsv::readBackEqualsRecordedFrames()
@@ -224,37 +244,40 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
     QCOMPARE(header, Header(n));
     const auto column = [&header](const char *name) { return header.indexOf(QLatin1String(name)); };
     const auto real = [&decimal](QString text) { return text.replace(decimal, QStringLiteral(".")); };
+    QList<qsizetype> inputColumns;
+    for (int k = 1; k <= n; ++k)
+        inputColumns << header.indexOf(QStringLiteral("input_%1").arg(k));
 
     const SimulationParameters &p = run.history.Origin().Parameters;
     for (int64_t i = 0; i < kept.Count(); ++i) {
         const QStringList &row = records[int(1 + i)];
         const FrameRecord &r = kept.At(i);
         const auto where = [i](const char *what) {
-            return qPrintable(QStringLiteral("frame index %1: %2").arg(i).arg(QLatin1String(what)));
+            return QStringLiteral("frame index %1: %2").arg(i).arg(QLatin1String(what)).toLocal8Bit();
         };
-        QVERIFY2(row.size() == header.size(), where("as many fields as the header"));
-        QVERIFY2(row[column("frame")].toLongLong() == kept.FirstFrame() + i, where("frame number"));
+        VERIFY_FRAME(row.size() == header.size(), "as many fields as the header");
+        VERIFY_FRAME(row[column("frame")].toLongLong() == kept.FirstFrame() + i, "frame number");
         int ones = 0;
         for (int k = 1; k <= n; ++k) {
-            const QString bit = row[header.indexOf(QStringLiteral("input_%1").arg(k))];
-            QVERIFY2(bit == QLatin1String(r.input(k) ? "1" : "0"), where("one 0/1 field per input"));
+            const QString &bit = row[inputColumns[k - 1]];
+            VERIFY_FRAME(bit == QLatin1String(r.input(k) ? "1" : "0"), "one 0/1 field per input");
             ones += r.input(k);
         }
-        QVERIFY2(row[column("ones")].toInt() == ones && ones == r.Ones, where("ones"));
-        QVERIFY2(real(row[column("fraction")]).toDouble() == double(ones) / n, where("fraction"));
+        VERIFY_FRAME(row[column("ones")].toInt() == ones && ones == r.Ones, "ones");
+        VERIFY_FRAME(real(row[column("fraction")]).toDouble() == double(ones) / n, "fraction");
         const QString rText = real(row[column("R_used")]);
         float threshold = -1.0f;
-        QVERIFY2(ReadFloat(rText, &threshold), where("R reads as a float"));
-        QVERIFY2(std::bit_cast<uint32_t>(threshold) == std::bit_cast<uint32_t>(r.R), where("R bit for bit"));
-        QVERIFY2(rText == QString::number(double(r.R), 'g', 9), where("R with 9 significant digits"));
-        QVERIFY2(row[column("b")].toInt() == r.has(FrameRecord::B), where("b"));
-        QVERIFY2(row[column("N_after")].toInt() == r.N, where("N"));
-        QVERIFY2(row[column("trained_after")].toInt() == r.has(FrameRecord::Trained), where("trained"));
-        QVERIFY2(row[column("c")].toInt() == r.has(FrameRecord::C), where("c"));
-        QVERIFY2(row[column("Z_after")].toInt() == r.Z, where("Z"));
-        QVERIFY2(row[column("Swf")].toInt() == r.has(FrameRecord::Swf), where("Swf"));
-        QVERIFY2(row[column("Sw")].toInt() == r.has(FrameRecord::Sw), where("Sw"));
-        QVERIFY2(row[column("Ob_after")].toInt() == r.has(FrameRecord::Ob), where("Ob"));
+        VERIFY_FRAME(ReadFloat(rText, &threshold), "R reads as a float");
+        VERIFY_FRAME(std::bit_cast<uint32_t>(threshold) == std::bit_cast<uint32_t>(r.R), "R bit for bit");
+        VERIFY_FRAME(rText == QString::number(double(r.R), 'g', 9), "R with 9 significant digits");
+        VERIFY_FRAME(row[column("b")].toInt() == r.has(FrameRecord::B), "b");
+        VERIFY_FRAME(row[column("N_after")].toInt() == r.N, "N");
+        VERIFY_FRAME(row[column("trained_after")].toInt() == r.has(FrameRecord::Trained), "trained");
+        VERIFY_FRAME(row[column("c")].toInt() == r.has(FrameRecord::C), "c");
+        VERIFY_FRAME(row[column("Z_after")].toInt() == r.Z, "Z");
+        VERIFY_FRAME(row[column("Swf")].toInt() == r.has(FrameRecord::Swf), "Swf");
+        VERIFY_FRAME(row[column("Sw")].toInt() == r.has(FrameRecord::Sw), "Sw");
+        VERIFY_FRAME(row[column("Ob_after")].toInt() == r.has(FrameRecord::Ob), "Ob");
         if (i > 0 && i + 1 < kept.Count())
             continue;
         // The run's fields, the same in every record.
@@ -454,9 +477,13 @@ void TestHistoryCsv::failingDevice()
 }
 
 // csv.DictReader and pandas.read_csv with their defaults read every frame:
-// the inputs with their zeros, R bit for bit (tests/read-csv-with-python).
+// the inputs with their zeros, R bit for bit (tests/read-csv-with-python,
+// which tst_historycsv@python names in VELMORA_CSV_READER).
 void TestHistoryCsv::readByPythonWithItsDefaults()
 {
+    const QString reader = qEnvironmentVariable("VELMORA_CSV_READER");
+    if (reader.isEmpty())
+        QSKIP("tst_historycsv@python runs this, with Python and pandas");
     RecordedRun run(6, 3000, FrameHistory::DefaultCapacity);
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("run.csv"));
@@ -481,7 +508,7 @@ void TestHistoryCsv::readByPythonWithItsDefaults()
 
     QProcess python;
     python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start(QStringLiteral(VELMORA_TESTS_DIR "/read-csv-with-python"), {csv, expected});
+    python.start(reader, {csv, expected});
     QVERIFY(python.waitForFinished(120000));
     const QString said = QString::fromUtf8(python.readAll()).trimmed();
     if (python.exitCode() == 77)

@@ -8,6 +8,7 @@
 #include "historypage/HistoryPage.h"
 #include "dialog/LessonActions.h"
 #include "experiment/ExperimentCsv.h"
+#include "experimentpage/ExperimentChart.h"
 #include "experimentpage/ExperimentPage.h"
 #include "lesson/LessonFormat.h"
 #include "history/RunHistory.h"
@@ -200,6 +201,7 @@ private slots:
     void lessonSeedGivesEveryStudentTheSameRun();
     void typedSeed();
     void resetPutsBackTheDesignedStart();
+    void resetPutsBackTheExperimentsStart();
     void offeredByButtonMenuAndKeys();
     void saveFailureIsReported();
     void saveOntoALinkOrAFileAsks_data();
@@ -752,6 +754,58 @@ void TestLesson::resetPutsBackTheDesignedStart()
     // And a Run reads the designed set.
     f.clickRun();
     QCOMPARE(f.simulation().Parameters, designedParameters());
+}
+
+void TestLesson::resetPutsBackTheExperimentsStart()
+{
+    // The page's settings go back to those it was first shown with; the
+    // runs of an experiment done stay, with their chart and their table.
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    ExperimentPage *page = ShowExperimentPage(f);
+    QVERIFY(page);
+    const ExperimentDefinition start = page->definitionFromControls();
+    ExperimentDefinition small = SomeExperiment();
+    small.Measure = ExperimentMeasure::FramesUntilTrained;
+    small.Cap = 300;
+    page->setDefinition(small);
+    QSignalSpy finished(page, &ExperimentPage::finished);
+    QVERIFY(page->start(1));
+    QVERIFY(finished.wait(60000));
+    const ExperimentTable table = page->table();
+    const std::size_t charted = page->chart()->values().size();
+    QVERIFY(!table.Results.empty());
+    page->setDefinition(SomeExperiment());
+    QVERIFY(page->definitionFromControls() != start);
+
+    f.dialog->lessons().resetAction()->trigger();
+    QCOMPARE(page->definitionFromControls(), start);
+    QCOMPARE(page->table().Results.size(), table.Results.size());
+    QCOMPARE(page->table().Definition, table.Definition);
+    QCOMPARE(page->chart()->values().size(), charted);
+    QVERIFY(page->findChild<QPushButton *>(QStringLiteral("ExperimentSaveBtn"))->isEnabled());
+    // A lesson saved now carries the start settings.
+    const std::optional<Lesson> saved = f.dialog->lessons().current(QString(), false);
+    QVERIFY(saved && saved->Experiment);
+    QCOMPARE(saved->Experiment->Seed, start.Seed);
+
+    // A lesson's experiment opened before the page was built is dropped by
+    // Reset: the page, once shown, starts with its own settings.
+    const QString path = m_folder.filePath(QStringLiteral("reset-experiment.velmora"));
+    QVERIFY(WriteAll(path, LessonWith(SomeExperiment())));
+    DialogFixture before;
+    QVERIFY(before.showAndActivate());
+    QCOMPARE(before.dialog->openLesson(path), QString());
+    before.dialog->lessons().resetAction()->trigger();
+    QVERIFY(!before.dialog->experimentPage());
+    QVERIFY(!before.dialog->lessons().current(QString(), false)->Experiment);
+    ExperimentPage *later = ShowExperimentPage(before);
+    QVERIFY(later);
+    ExperimentDefinition shown = later->definitionFromControls();
+    // Its own start: everything but the seed, which each page draws.
+    shown.Seed = start.Seed;
+    QCOMPARE(shown, start);
+    QVERIFY(later->definitionFromControls().Seed != SomeExperiment().Seed);
 }
 
 void TestLesson::offeredByButtonMenuAndKeys()

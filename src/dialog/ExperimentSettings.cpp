@@ -19,6 +19,13 @@ void ExperimentSettings::pageBuilt(ExperimentPage *page)
     }
 }
 
+void ExperimentSettings::reset()
+{
+    m_kept.reset();
+    if (m_page)
+        m_page->resetSettings();
+}
+
 ExperimentSettings::ToSave ExperimentSettings::toSave() const
 {
     if (!m_page) {

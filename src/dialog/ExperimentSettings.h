@@ -26,6 +26,10 @@ public:
     void apply(const ExperimentDefinition &settings);
     // The page, just built: it takes the settings kept for it.
     void pageBuilt(ExperimentPage *page);
+    // Reset: the page's settings back to those it showed when it was built,
+    // its results kept; a page not built yet drops the settings kept for it
+    // and starts with its own.
+    void reset();
     ToSave toSave() const;
     // The settings kept for a page not yet built.
     const std::optional<ExperimentDefinition> &kept() const { return m_kept; }

@@ -140,6 +140,7 @@ std::optional<Lesson> LessonActions::current(const QString &note, bool withSeed,
 void LessonActions::reset()
 {
     m_controls.reset();
+    m_experiment.reset();
     m_simulation.SetRunSeed(std::nullopt);
     emit runSeedChanged();
 }

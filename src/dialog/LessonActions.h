@@ -55,7 +55,9 @@ public:
     // or without the seed and the experiment; nothing while the pause's text
     // is no pause.
     std::optional<Lesson> current(const QString &note, bool withSeed, bool withExperiment = true) const;
-    // Every control back to its designed start, and no run seed.
+    // Every control back to its designed start (the Experiment page's
+    // settings to those it was first shown with, its results kept), and no
+    // run seed.
     void reset();
 
     // The note of the last lesson opened or saved.

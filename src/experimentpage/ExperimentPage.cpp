@@ -193,6 +193,7 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
 
     m_progress->setText(QStringLiteral("Choose what to vary, then Start."));
     m_reading->setText(readingText());
+    m_startSettings = definitionFromControls();
 }
 
 ExperimentPage::~ExperimentPage()
@@ -338,6 +339,11 @@ void ExperimentPage::setDefinition(const ExperimentDefinition &definition)
     m_cap->setValue(definition.Cap);
     m_countFrames->setValue(definition.CountFrames);
     m_seed->setText(QString::number(definition.Seed));
+}
+
+void ExperimentPage::resetSettings()
+{
+    setDefinition(m_startSettings);
 }
 
 QString ExperimentPage::settingsProblem() const

@@ -52,6 +52,10 @@ public:
     // Data-in page says (a range that ends before it starts, a seed beyond
     // 32 bits); empty when they can.
     QString settingsProblem() const;
+    // The settings back to those the page showed when it was built (the
+    // seed it drew then too); a running or finished experiment keeps its
+    // runs, its chart and its table.
+    void resetSettings();
 
     // Starts the experiment with the controls' settings (and `threads`
     // workers, 0 for one per core). False, with a message, when it cannot.
@@ -114,6 +118,8 @@ private:
     QString readingText() const;
 
     std::function<SimulationParameters()> m_baseParameters;
+    // The settings as the page was first shown, for Reset.
+    ExperimentDefinition m_startSettings;
     QStackedWidget *m_views;
     QComboBox *m_swept;
     QDoubleSpinBox *m_from;

@@ -350,7 +350,9 @@ void HowToUse(Html &h)
         "page shows what to vary, the runs, the measure and the experiment's seed, so that every student's Start "
         "gives the same table (see %1). A file that is not a lesson, or has a value its control cannot take, is "
         "refused whole with a message that names the line or the key, and nothing changes. <b>Reset</b> puts "
-        "every control of the Data-in page back to its start value.")
+        "every control of the Data-in page back to its start value, empties the seed to run with, and puts the "
+        "Experiment page's settings back to those it was first shown with, its seed too; the runs of an "
+        "experiment, its chart and its table stay until the next Start.")
                     .arg(Html::link("experiment", QStringLiteral("Experiments"))));
     h.heading(QStringLiteral("control-run-seed"), QStringLiteral("A seed to run with"));
     h.paragraph(QStringLiteral("The field beside Replay takes a seed from 0 to 4294967295: while it holds one, every "

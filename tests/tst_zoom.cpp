@@ -486,7 +486,7 @@ void TestZoom::keysStepThroughZoom()
     QVERIFY(button->isVisible());
     QCOMPARE(button->text(), QStringLiteral("100 %"));
     button->click();
-    auto *menu = f.dialog->findChild<QMenu *>();
+    auto *menu = f.dialog->findChild<QMenu *>(QStringLiteral("ZoomMenu"));
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(menu->actions().size() >= 4);

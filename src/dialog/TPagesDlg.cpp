@@ -149,7 +149,6 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     ui->PastFrameText->setPalette(markPalette);
     addHistoryPage();
     addRunKeys();
-    addBackgroundMenu();
     addExperimentPage();
     addLessonActions();
     addHelp();
@@ -215,10 +214,6 @@ void TPagesDlg::addLessonActions()
     menu->setAccessibleName(QStringLiteral("Lesson"));
     menu->addActions(actions);
     ui->LessonBtn->setMenu(menu);
-    QAction *zoom = m_zoomActions.value(0);
-    m_backgroundMenu->insertActions(zoom, actions);
-    m_backgroundMenu->insertSeparator(zoom);
-    m_backgroundMenu->setAccessibleName(QStringLiteral("Lesson, pause, speed and zoom"));
 }
 
 QString TPagesDlg::openLesson(const QString &path)
@@ -966,16 +961,20 @@ void TPagesDlg::addZoomControls()
 
     // A button by the page tabs offers the same to whoever knows no key. Its
     // menu, like the background's, opens without a loop of its own, so that
-    // frames go on behind it.
-    m_zoomMenu = new QMenu(this);
-    m_zoomMenu->addActions(m_zoomActions);
+    // frames go on behind it; it is made when first opened.
     m_zoomButton = new QToolButton(ui->PageControl1);
     m_zoomButton->setAccessibleName(QStringLiteral("Zoom"));
     m_zoomButton->setToolTip(QStringLiteral("Zoom the window (Ctrl++, Ctrl+-, Ctrl+0) or fill the screen (F11)"));
     m_zoomButton->setAutoRaise(true);
     m_zoomButton->setFocusPolicy(Qt::TabFocus);
-    connect(m_zoomButton, &QToolButton::clicked, this,
-            [this] { m_zoomMenu->popup(m_zoomButton->mapToGlobal(m_zoomButton->rect().bottomLeft())); });
+    connect(m_zoomButton, &QToolButton::clicked, this, [this] {
+        if (!m_zoomMenu) {
+            m_zoomMenu = new QMenu(this);
+            m_zoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
+            m_zoomMenu->addActions(m_zoomActions);
+        }
+        m_zoomMenu->popup(m_zoomButton->mapToGlobal(m_zoomButton->rect().bottomLeft()));
+    });
     ui->PageControl1->setCornerWidget(m_zoomButton, Qt::TopRightCorner);
     showZoom();
 }
@@ -1109,27 +1108,35 @@ void TPagesDlg::contextMenuEvent(QContextMenuEvent *event)
     // The background of every page offers the run's pause and speed, the
     // lessons and what the zoom button offers; the menu opens without a loop
     // of its own, so frames go on behind it.
-    m_backgroundMenu->popup(event->globalPos());
+    backgroundMenu()->popup(event->globalPos());
     event->accept();
 }
 
-void TPagesDlg::addBackgroundMenu()
+QMenu *TPagesDlg::backgroundMenu()
 {
+    // Made when first opened: a start builds no menu.
+    if (m_backgroundMenu)
+        return m_backgroundMenu;
     m_backgroundMenu = new QMenu(this);
     m_backgroundMenu->setObjectName(QStringLiteral("BackgroundMenu"));
-    m_backgroundMenu->setAccessibleName(QStringLiteral("Pause, speed and zoom"));
+    m_backgroundMenu->setAccessibleName(QStringLiteral("Lesson, pause, speed and zoom"));
     // The keys are the window's own shortcuts: the menu only names them.
     m_pauseAction = m_backgroundMenu->addAction(QString(), this, &TPagesDlg::PauseBtnClick);
     m_slowerAction = m_backgroundMenu->addAction(QString(), this, &TPagesDlg::SlowerBtnClick);
     m_fasterAction = m_backgroundMenu->addAction(QString(), this, &TPagesDlg::FasterBtnClick);
     m_backgroundMenu->addSeparator();
+    m_backgroundMenu->addActions({m_lessons->openAction(), m_lessons->saveAction(), m_lessons->resetAction()});
+    m_backgroundMenu->addSeparator();
     m_backgroundMenu->addActions(m_zoomActions);
     connect(m_backgroundMenu, &QMenu::aboutToShow, this, &TPagesDlg::updateBackgroundMenu);
     updateBackgroundMenu();
+    return m_backgroundMenu;
 }
 
 void TPagesDlg::updateBackgroundMenu()
 {
+    if (!m_backgroundMenu)
+        return;
     const bool running = m_runControl->IsRunning();
     const bool canResume = m_runControl->CanResume();
     m_pauseAction->setText(running || !canResume ? QStringLiteral("Pause\tCtrl+Space")

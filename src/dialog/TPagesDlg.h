@@ -174,7 +174,7 @@ private:
     bool hasFramesOfThisRun() const;
     void addRunKeys();
     // The menu of every page's background: pause and speed beside the zoom.
-    void addBackgroundMenu();
+    QMenu *backgroundMenu();
     void updateBackgroundMenu();
     // The labels grown to their texts, but for those that keep their room.
     void adoptLabels();
@@ -269,9 +269,9 @@ private:
     QToolButton *m_zoomButton = nullptr;
     QList<QAction *> m_zoomActions;
     QAction *m_fullScreenAction = nullptr; // one of m_zoomActions, checked in full screen
-    QMenu *m_zoomMenu = nullptr; // the button's
+    QMenu *m_zoomMenu = nullptr; // the button's, made when first opened
     // The background's: the run's pause and speed, the lessons, then the
-    // zoom's.
+    // zoom's; made when first opened.
     QMenu *m_backgroundMenu = nullptr;
     QAction *m_pauseAction = nullptr;
     QAction *m_slowerAction = nullptr;

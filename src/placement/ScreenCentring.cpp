@@ -9,7 +9,6 @@
 #include <QLatin1String>
 #include <QRect>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,8 +18,6 @@ namespace {
 
 // More than this many pixels off the centre is put right.
 constexpr int CentreTolerance = 1;
-// When the frame is looked at again after the window first came up.
-constexpr int FrameSettleChecksMs[] = {250, 1000, 2500, 5000};
 
 } // namespace
 
@@ -48,11 +45,13 @@ bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
         handle->removeEventFilter(this);
         centre();
-        // A window manager may tell the size of its frame only after the
-        // window is on the screen, later still on a busy machine: look again
-        // while the window has just come up.
-        for (const int delay : FrameSettleChecksMs)
-            QTimer::singleShot(delay, this, &ScreenCentring::lookAgain);
+        // A window manager may frame the window only after it is on the
+        // screen, much later on a busy machine or when it starts after the
+        // program: look again once it has.
+        if (frameGeometry() == m_window.geometry()) {
+            m_framing = new FrameAnnouncements(m_window);
+            connect(m_framing, &FrameAnnouncements::framed, this, &ScreenCentring::lookAgain);
+        }
     }
     return false;
 }
@@ -82,12 +81,16 @@ void ScreenCentring::centre()
     const QPoint topLeft = FrameTopLeft(frame.size(), available);
     const QPoint off = frame.topLeft() - topLeft;
     if (std::abs(off.x()) > CentreTolerance || std::abs(off.y()) > CentreTolerance) {
-        // Where Qt knows of no frame, it takes the window to be there
-        // already when its client area is (a window framed late at the
-        // screen's corner), and would ask for nothing.
-        if (m_window.pos() == topLeft)
-            m_window.move(topLeft + QPoint(1, 1));
-        m_window.move(topLeft);
+        // Where Qt knows of no frame it moves the client area, which is to
+        // lie inside the frame the window manager has announced.
+        const QPoint target = m_window.frameGeometry() == m_window.geometry()
+                                  ? topLeft + (m_window.geometry().topLeft() - frame.topLeft())
+                                  : topLeft;
+        // Qt would ask for nothing where it takes the window to be there
+        // already (a window framed late at the screen's corner).
+        if (m_window.pos() == target)
+            m_window.move(target + QPoint(1, 1));
+        m_window.move(target);
     }
     m_clientPlaced = m_window.geometry().topLeft();
 }
@@ -103,17 +106,21 @@ QRect ScreenCentring::frameGeometry() const
 
 void ScreenCentring::lookAgain()
 {
-    if (m_placedElsewhere)
-        return;
     // Framing moves the client area by at most the frame's left and top
-    // edges (or not at all); anything more is a move the user made.
+    // edges (or not at all); anything more is a move the user made. A
+    // full-screen or maximised window is where its state puts it.
     const QPoint client = m_window.geometry().topLeft();
     const QPoint moved = client - m_clientPlaced;
     const QPoint frameEdges = client - frameGeometry().topLeft();
-    if (std::abs(moved.x()) > frameEdges.x() + CentreTolerance
-        || std::abs(moved.y()) > frameEdges.y() + CentreTolerance) {
-        m_placedElsewhere = true;
-        return;
+    const bool placedElsewhere = std::abs(moved.x()) > frameEdges.x() + CentreTolerance
+                                 || std::abs(moved.y()) > frameEdges.y() + CentreTolerance
+                                 || (m_window.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized));
+    if (!placedElsewhere)
+        centre();
+    // Once framed (or placed by someone else) the window stays where it is
+    // when its frame changes later, as it does for full screen and back.
+    if (placedElsewhere || frameGeometry() != m_window.geometry()) {
+        m_framing->deleteLater();
+        m_framing = nullptr;
     }
-    centre();
 }

@@ -5,14 +5,15 @@
 #include <QPoint>
 #include <QRect>
 
+class FrameAnnouncements;
 class QWidget;
 
 // Centres a top-level widget on the screen it opens on, window frame
 // included, when it is first shown; a window larger than the screen keeps
-// its title bar and top-left corner on it (see FrameTopLeft). Before the window manager has framed the
-// window its frame is not known, so the position is put right once more as
-// the window is first exposed, and looked at again for a few seconds after,
-// since a window manager may frame it later (on a busy machine, or one that
+// its title bar and top-left corner on it (see FrameTopLeft). Before the
+// window manager has framed the window its frame is not known, so the
+// position is put right once more as the window is first exposed, and again
+// whenever a window manager frames it later (on a busy machine, or one that
 // starts after the program). Once the window has moved by more than a frame
 // explains, the user (or the window manager) has placed it, and it is left
 // where it is. A Wayland client cannot place its windows: there the
@@ -43,11 +44,15 @@ private:
     // The window's frame on the screen, as Qt knows it or as the window
     // manager has announced it since.
     QRect frameGeometry() const;
-    // centre(), unless the window has been placed by someone else since.
+    // centre(), as a window manager has framed the window since it came up,
+    // unless the window has been placed by someone else meanwhile, or is
+    // full screen or maximised.
     void lookAgain();
 
     QWidget &m_window;
     // Where the window's client area was left by the last centre().
     QPoint m_clientPlaced;
-    bool m_placedElsewhere = false;
+    // Tells of a window manager's framing while the window, exposed before
+    // it was framed, waits for it.
+    FrameAnnouncements *m_framing = nullptr;
 };

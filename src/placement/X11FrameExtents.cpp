@@ -1,5 +1,6 @@
 #include "X11FrameExtents.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScopedPointer>
 #include <QWidget>
@@ -16,23 +17,29 @@ namespace {
 constexpr char FrameExtentsAtom[] = "_NET_FRAME_EXTENTS";
 // Left, right, top and bottom, each a 32-bit CARDINAL.
 constexpr int ExtentCount = 4;
+// How long after a window manager's last announcement its framing is taken
+// to be done.
+constexpr int FramingSettlesMs = 100;
 
 // xcb's replies are freed with free().
 template <typename Reply>
 using ReplyPointer = QScopedPointer<Reply, QScopedPointerPodDeleter>;
 
+xcb_connection_t *X11Connection()
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
 QMargins AnnouncedFrameExtents(const QWidget &window)
 {
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = X11Connection();
     const QWindow *handle = window.windowHandle();
     // The native window as it is, if there is one yet: winId() would make it.
     const WId native = window.internalWinId();
-    if (!x11 || !handle || !native)
-        return {};
-    xcb_connection_t *connection = x11->connection();
-    if (!connection)
+    if (!connection || !handle || !native)
         return {};
 
     // Only if it exists: no window manager has framed anything otherwise.
@@ -53,4 +60,58 @@ QMargins AnnouncedFrameExtents(const QWidget &window)
     const qreal ratio = handle->devicePixelRatio();
     const auto pixels = [ratio](uint32_t device) { return int(std::lround(device / ratio)); };
     return QMargins(pixels(extents[0]), pixels(extents[2]), pixels(extents[1]), pixels(extents[3]));
+}
+
+FrameAnnouncements::FrameAnnouncements(QWidget &window) : QObject(&window), m_window(window)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(FramingSettlesMs);
+    connect(&m_settle, &QTimer::timeout, this, &FrameAnnouncements::framed);
+    if (X11Connection())
+        QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+bool FrameAnnouncements::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const WId native = m_window.internalWinId();
+    if (!native)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    // The high bit marks an event another client sent.
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+        if (notify->window == native && namesFrameExtents(notify->atom))
+            m_settle.start();
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto *notify = static_cast<const xcb_reparent_notify_event_t *>(message);
+        if (notify->window == native)
+            m_settle.start();
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+bool FrameAnnouncements::namesFrameExtents(uint32_t atom)
+{
+    if (!m_frameExtentsAtom) {
+        // Asked for when a property of the window first changes: the name
+        // exists once a window manager has used it, and is made otherwise.
+        xcb_connection_t *connection = X11Connection();
+        if (!connection)
+            return false;
+        const ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::strlen(FrameExtentsAtom), FrameExtentsAtom), nullptr));
+        if (!reply)
+            return false;
+        m_frameExtentsAtom = reply->atom;
+    }
+    return atom == m_frameExtentsAtom;
 }

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QList>
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 using namespace SchemePalette;
 
@@ -65,6 +67,7 @@ private slots:
     void repaintShowsTheLastFrame_data();
     void repaintShowsTheLastFrame();
     void repaintBeforeAnyRun();
+    void platformPaintPaintsOnce();
     void repaintWithLatchedOutputBeeps();
     void frameTextsKeepClearOfLines_data();
     void frameTextsKeepClearOfLines();
@@ -281,6 +284,44 @@ void TestFrameDisplay::repaintShowsTheLastFrame()
     f.paintBox()->paintIfDue();
     QCOMPARE(countPixels(f.paintBox()->image(), digits, DarkBlue), countPixels(shown, digits, DarkBlue));
     QVERIFY(f.paintBox()->image() == shown);
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TestFrameDisplay::platformPaintPaintsOnce()
+{
+    // A platform paint redraws the scheme and its last frame in that one
+    // paint: the redraw asks for no second one, which would paint and send
+    // the whole box again.
+    DialogFixture f;
+    startRun(f);
+    for (int i = 0; i < 4; ++i)
+        step(f);
+    f.stepButton()->click(); // pauses
+    QTest::qWait(50);
+    PaintCount count(f.paintBox());
+    f.paintBox()->requestPlatformPaint();
+    QTRY_COMPARE(count.paints, 1);
+    QTest::qWait(100);
+    QCOMPARE(count.paints, 1);
+    QVERIFY(!f.paintBox()->platformPaintDue());
 }
 
 void TestFrameDisplay::repaintBeforeAnyRun()

@@ -809,7 +809,7 @@ void TPagesDlg::PaintBox1Paint()
 {
     guarded([this] {
         if (m_shownFrame->drawPast()) {
-            ui->PaintBox1->update();
+            ui->PaintBox1->showCanvas();
             return;
         }
         DrawScheme();
@@ -826,7 +826,7 @@ void TPagesDlg::drawLastFrame()
     SchemePaintBox &box = *ui->PaintBox1;
     DrawFrameSw(box.canvas(), m_scheme.Layout(), state);
     DrawFrameStep(box.canvas(), m_scheme.Layout(), m_scheme.InputY(), state, box.palette().color(QPalette::Button));
-    box.update();
+    box.showCanvas();
 }
 
 QImage TPagesDlg::schemePicture(int64_t frame, qreal ratio)
@@ -864,7 +864,7 @@ void TPagesDlg::DrawScheme()
     SchemePaintBox &box = *ui->PaintBox1;
     const QSize drawing = box.drawingSize();
     m_scheme.drawWhole(box.canvas(), drawing.width(), drawing.height(), box.palette().color(QPalette::Button));
-    box.update();
+    box.showCanvas();
     box.descriptionChanged();
 }
 

@@ -6,6 +6,7 @@
 #include <QLatin1String>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QPalette>
 #include <QPointF>
 #include <QRect>
@@ -170,9 +171,18 @@ void SchemePaintBox::updateDrawn()
     update(zoomed);
 }
 
+void SchemePaintBox::showCanvas()
+{
+    if (!m_painting)
+        update();
+}
+
 void SchemePaintBox::paintEvent(QPaintEvent *)
 {
-    paintIfDue();
+    {
+        const QScopedValueRollback<bool> painting(m_painting, true);
+        paintIfDue();
+    }
     m_canvas.flush();
     // The image has the box's device pixels, whatever the zoom: drawn over
     // the box it covers them one for one, and the paint's clip keeps it to

@@ -41,6 +41,11 @@ public:
     // Shows what has been drawn on the canvas since the last time: a repaint
     // of those parts.
     void updateDrawn();
+    // Shows the whole canvas: a repaint of the box, except while the box is
+    // being painted, where the paint under way shows the canvas as the
+    // paint() handler leaves it (a repaint asked for then would paint the
+    // whole box, and send it to the window system, once more).
+    void showCanvas();
 
     // Performs the platform paint now if one is due (tests and direct
     // callers that need the canvas in its repainted state).
@@ -91,6 +96,7 @@ private:
 
     QImage m_image;
     qreal m_zoom = 1.0;
+    bool m_painting = false;
     SchemeCanvas m_canvas;
     bool m_platformPaintDue = true;
     QPointer<QWindow> m_watchedWindow;

@@ -655,6 +655,12 @@ void TestHelp::experimentControlsExplainThemselves()
         QVERIFY(!value.isEmpty());
         QVERIFY2(after.contains(value), qPrintable(value + QStringLiteral(" in ") + after));
     }
+    if (control == QLatin1String("ExperimentStartBtn") && change != QLatin1String("running")) {
+        // The runs it would make: the values of the range times the runs of each.
+        const ExperimentDefinition definition = page->definitionFromControls();
+        const QString runs = QLocale().toString(static_cast<qlonglong>(ValueCount(definition)) * definition.RunsPerValue);
+        QVERIFY2(after.contains(runs), qPrintable(runs + QStringLiteral(" in ") + after));
+    }
     if (change == QLatin1String("choose") && control != QLatin1String("ExperimentRunsTitle")) {
         // The run chosen in the list, by its seed.
         QVERIFY2(after.contains(page->runList()->currentItem()->text(2)), qPrintable(after));

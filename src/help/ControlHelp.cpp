@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QLocale>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -87,7 +89,7 @@ QString ExperimentRange(const QWidget *window)
         return QStringLiteral("The range ends before it starts, so Start refuses it.");
     return QStringLiteral("Now %1 from %2 to %3 by %4: %5 %6.")
         .arg(TextOf(window, "ExperimentSwept"), TextOf(window, "ExperimentFrom"), TextOf(window, "ExperimentTo"),
-             TextOf(window, "ExperimentStep"), QString::number(values),
+             TextOf(window, "ExperimentStep"), QLocale().toString(values),
              values == 1 ? QStringLiteral("value") : QStringLiteral("values"));
 }
 
@@ -387,11 +389,13 @@ const QList<Topic> &Topics()
                  return QStringLiteral("Start runs the experiment on every core, while the other pages go on. It is "
                                        "disabled while an experiment runs; Cancel stops it.");
              const int values = std::max(0, ExperimentValueCount(w));
+             const auto *runs = w->findChild<const QSpinBox *>(QStringLiteral("ExperimentRuns"));
+             const qlonglong perValue = runs ? runs->value() : 0;
              return QStringLiteral("Start runs the experiment on every core with these settings and the Data-in "
                                    "page's other values, while the other pages go on; the chart fills as the runs "
                                    "come in. It would make %1 runs now (%2 values of %3 runs).")
-                 .arg(QString::number(static_cast<qlonglong>(values) * TextOf(w, "ExperimentRuns").toInt()),
-                      QString::number(values), TextOf(w, "ExperimentRuns"));
+                 .arg(QLocale().toString(values * perValue), QLocale().toString(values),
+                      TextOf(w, "ExperimentRuns"));
          }},
         {{QStringLiteral("ExperimentCancelBtn")},
          QStringLiteral("experiment-start"),

@@ -189,8 +189,11 @@ void TestZoom::backToDesignedFormExactly()
         f.dialog->setZoom(250);
         f.dialog->setZoom(175);
         f.dialog->resetZoom();
+        // An X server confirms each size in turn: the window is back once
+        // the last one has come.
+        QTRY_COMPARE(f.dialog->size(), QSize(433, 249));
+        QTRY_COMPARE(f.dialog->zoom(), 100);
         QCoreApplication::processEvents(); // the History page's layout
-        QCOMPARE(f.dialog->size(), QSize(433, 249));
         QCOMPARE(f.dialog->grab().toImage(), before);
     };
     for (QWidget *page : {f.pages()->widget(0), f.pages()->widget(1)}) {

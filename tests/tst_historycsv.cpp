@@ -42,10 +42,11 @@ namespace {
 const CsvProgram Program{QStringLiteral("Velmora_1"), QStringLiteral("1.0.0")};
 
 // A CSV text split as RFC 4180 has it: records end in CRLF; a quoted field
-// may hold commas, doubled quotes and line breaks.
-QList<QStringList> ParseCsv(const QByteArray &bytes, QString *problem, QChar separator = u',')
+// may hold commas, doubled quotes and line breaks. A field without quotes
+// is the text's own characters, not a copy (tens of thousands of records
+// are read): the text must outlive the records.
+QList<QStringList> ParseCsv(const QString &text, QString *problem, QChar separator = u',')
 {
-    const QString text = QString::fromUtf8(bytes);
     QList<QStringList> records;
     QStringList record;
     QString field;
@@ -58,7 +59,7 @@ QList<QStringList> ParseCsv(const QByteArray &bytes, QString *problem, QChar sep
                    text[end] != u'\n')
                 ++end;
             if (end > i) {
-                field = text.mid(i, end - i);
+                field = QString::fromRawData(text.constData() + i, end - i);
                 i = end - 1;
                 continue;
             }
@@ -236,17 +237,22 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QString problem;
-    const QList<QStringList> records =
-        ParseCsv(file.readAll(), &problem, QLatin1Char(spreadsheet ? ';' : ','));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QList<QStringList> records = ParseCsv(text, &problem, QLatin1Char(spreadsheet ? ';' : ','));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(records.size(), 1 + kept.Count());
     const QStringList header = records[0];
     QCOMPARE(header, Header(n));
     const auto column = [&header](const char *name) { return header.indexOf(QLatin1String(name)); };
     const auto real = [&decimal](QString text) { return text.replace(decimal, QStringLiteral(".")); };
+    // The columns of every frame's own fields, looked up once.
     QList<qsizetype> inputColumns;
     for (int k = 1; k <= n; ++k)
         inputColumns << header.indexOf(QStringLiteral("input_%1").arg(k));
+    const qsizetype frameAt = column("frame"), onesAt = column("ones"), fractionAt = column("fraction"),
+                    rAt = column("R_used"), bAt = column("b"), nAt = column("N_after"),
+                    trainedAt = column("trained_after"), cAt = column("c"), zAt = column("Z_after"),
+                    swfAt = column("Swf"), swAt = column("Sw"), obAt = column("Ob_after");
 
     const SimulationParameters &p = run.history.Origin().Parameters;
     for (int64_t i = 0; i < kept.Count(); ++i) {
@@ -256,28 +262,28 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
             return QStringLiteral("frame index %1: %2").arg(i).arg(QLatin1String(what)).toLocal8Bit();
         };
         VERIFY_FRAME(row.size() == header.size(), "as many fields as the header");
-        VERIFY_FRAME(row[column("frame")].toLongLong() == kept.FirstFrame() + i, "frame number");
+        VERIFY_FRAME(row[frameAt].toLongLong() == kept.FirstFrame() + i, "frame number");
         int ones = 0;
         for (int k = 1; k <= n; ++k) {
             const QString &bit = row[inputColumns[k - 1]];
             VERIFY_FRAME(bit == QLatin1String(r.input(k) ? "1" : "0"), "one 0/1 field per input");
             ones += r.input(k);
         }
-        VERIFY_FRAME(row[column("ones")].toInt() == ones && ones == r.Ones, "ones");
-        VERIFY_FRAME(real(row[column("fraction")]).toDouble() == double(ones) / n, "fraction");
-        const QString rText = real(row[column("R_used")]);
+        VERIFY_FRAME(row[onesAt].toInt() == ones && ones == r.Ones, "ones");
+        VERIFY_FRAME(real(row[fractionAt]).toDouble() == double(ones) / n, "fraction");
+        const QString rText = real(row[rAt]);
         float threshold = -1.0f;
         VERIFY_FRAME(ReadFloat(rText, &threshold), "R reads as a float");
         VERIFY_FRAME(std::bit_cast<uint32_t>(threshold) == std::bit_cast<uint32_t>(r.R), "R bit for bit");
         VERIFY_FRAME(rText == QString::number(double(r.R), 'g', 9), "R with 9 significant digits");
-        VERIFY_FRAME(row[column("b")].toInt() == r.has(FrameRecord::B), "b");
-        VERIFY_FRAME(row[column("N_after")].toInt() == r.N, "N");
-        VERIFY_FRAME(row[column("trained_after")].toInt() == r.has(FrameRecord::Trained), "trained");
-        VERIFY_FRAME(row[column("c")].toInt() == r.has(FrameRecord::C), "c");
-        VERIFY_FRAME(row[column("Z_after")].toInt() == r.Z, "Z");
-        VERIFY_FRAME(row[column("Swf")].toInt() == r.has(FrameRecord::Swf), "Swf");
-        VERIFY_FRAME(row[column("Sw")].toInt() == r.has(FrameRecord::Sw), "Sw");
-        VERIFY_FRAME(row[column("Ob_after")].toInt() == r.has(FrameRecord::Ob), "Ob");
+        VERIFY_FRAME(row[bAt].toInt() == r.has(FrameRecord::B), "b");
+        VERIFY_FRAME(row[nAt].toInt() == r.N, "N");
+        VERIFY_FRAME(row[trainedAt].toInt() == r.has(FrameRecord::Trained), "trained");
+        VERIFY_FRAME(row[cAt].toInt() == r.has(FrameRecord::C), "c");
+        VERIFY_FRAME(row[zAt].toInt() == r.Z, "Z");
+        VERIFY_FRAME(row[swfAt].toInt() == r.has(FrameRecord::Swf), "Swf");
+        VERIFY_FRAME(row[swAt].toInt() == r.has(FrameRecord::Sw), "Sw");
+        VERIFY_FRAME(row[obAt].toInt() == r.has(FrameRecord::Ob), "Ob");
         if (i > 0 && i + 1 < kept.Count())
             continue;
         // The run's fields, the same in every record.
@@ -325,7 +331,8 @@ void TestHistoryCsv::thresholdShowsTheFloatCompared()
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(WriteHistoryCsv(buffer, history, Program));
     QString problem;
-    const QList<QStringList> records = ParseCsv(buffer.data(), &problem);
+    const QString text = QString::fromUtf8(buffer.data());
+    const QList<QStringList> records = ParseCsv(text, &problem);
     QVERIFY(problem.isEmpty());
     const int fraction = records[0].indexOf(QStringLiteral("fraction"));
     const int r = records[0].indexOf(QStringLiteral("R_used"));
@@ -369,8 +376,10 @@ void TestHistoryCsv::spreadsheetFormat()
     QVERIFY(WriteHistoryCsv(forPrograms, run.history, Program));
     QVERIFY(WriteHistoryCsv(forSpreadsheet, run.history, Program, format));
     QString problem;
-    const QList<QStringList> plain = ParseCsv(forPrograms.data(), &problem);
-    const QList<QStringList> local = ParseCsv(forSpreadsheet.data(), &problem, u';');
+    const QString plainText = QString::fromUtf8(forPrograms.data());
+    const QString localText = QString::fromUtf8(forSpreadsheet.data());
+    const QList<QStringList> plain = ParseCsv(plainText, &problem);
+    const QList<QStringList> local = ParseCsv(localText, &problem, u';');
     QVERIFY(problem.isEmpty());
     QCOMPARE(local.size(), plain.size());
     const int version = plain[0].indexOf(QStringLiteral("version"));
@@ -399,7 +408,8 @@ void TestHistoryCsv::fieldsAreQuotedWhereNeeded()
                                 format));
         QVERIFY(buffer.data().contains(QStringLiteral("\"Velmora \"\"1\"\", Ä; x\"").toUtf8()));
         QString problem;
-        const QList<QStringList> records = ParseCsv(buffer.data(), &problem, QLatin1Char(separator));
+        const QString text = QString::fromUtf8(buffer.data());
+        const QList<QStringList> records = ParseCsv(text, &problem, QLatin1Char(separator));
         QVERIFY(problem.isEmpty());
         QCOMPARE(records[1].mid(records[1].size() - 2), QStringList({"Velmora \"1\", Ä; x", "2,0"}));
         QCOMPARE(records[1].size(), records[0].size());

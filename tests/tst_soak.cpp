@@ -46,6 +46,20 @@ private slots:
     void millionFramesKeepInvariants();
 };
 
+// QVERIFY and QCOMPARE where a check fails, and plain comparisons where it
+// holds: a million frames are checked, and the test framework's own
+// bookkeeping of each passing check would take most of the time.
+#define FRAME_VERIFY(statement)                                                                          \
+    do {                                                                                                 \
+        if (!(statement))                                                                                \
+            QVERIFY(statement);                                                                          \
+    } while (false)
+#define FRAME_COMPARE(actual, expected)                                                                  \
+    do {                                                                                                 \
+        if (!((actual) == (expected)))                                                                   \
+            QCOMPARE(actual, expected);                                                                  \
+    } while (false)
+
 void TestSoak::millionFramesKeepInvariants()
 {
     std::mt19937 random(20261221);
@@ -71,18 +85,18 @@ void TestSoak::millionFramesKeepInvariants()
             simulation.NextFrame();
             ++frames;
 
-            QVERIFY(neuron.R >= neuron.RMin && neuron.R <= 1.0f);
-            QVERIFY(neuron.R <= lastR); // never rises while N grows
-            QVERIFY(neuron.N == lastN || neuron.N == lastN + 1);
-            QVERIFY(neuron.Z == lastZ || neuron.Z == lastZ + 1);
-            QCOMPARE(neuron.B, (long double)state.Ones / n >= (long double)neuron.R);
-            QCOMPARE(neuron.N - lastN, neuron.B ? 1 : 0);
-            QCOMPARE(neuron.C, neuron.B && neuron.N > neuron.M);
-            QCOMPARE(neuron.Z - lastZ, neuron.C ? 1 : 0); // only trained firings count
-            QCOMPARE(neuron.Swf, neuron.C && neuron.Z > neuron.L);
-            QCOMPARE(state.Ob, (!state.Sw && (neuron.C || lastOb)) ? 1 : 0);
+            FRAME_VERIFY(neuron.R >= neuron.RMin && neuron.R <= 1.0f);
+            FRAME_VERIFY(neuron.R <= lastR); // never rises while N grows
+            FRAME_VERIFY(neuron.N == lastN || neuron.N == lastN + 1);
+            FRAME_VERIFY(neuron.Z == lastZ || neuron.Z == lastZ + 1);
+            FRAME_COMPARE(neuron.B, (long double)state.Ones / n >= (long double)neuron.R);
+            FRAME_COMPARE(neuron.N - lastN, neuron.B ? 1 : 0);
+            FRAME_COMPARE(neuron.C, neuron.B && neuron.N > neuron.M);
+            FRAME_COMPARE(neuron.Z - lastZ, neuron.C ? 1 : 0); // only trained firings count
+            FRAME_COMPARE(neuron.Swf, neuron.C && neuron.Z > neuron.L);
+            FRAME_COMPARE(state.Ob, (!state.Sw && (neuron.C || lastOb)) ? 1 : 0);
             if (state.Sw)
-                QCOMPARE(state.Ob, 0);
+                FRAME_COMPARE(state.Ob, 0);
 
             firings += neuron.B;
             trainedFirings += neuron.C;

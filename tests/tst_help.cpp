@@ -377,6 +377,10 @@ void TestHelp::everyControlExplainsItself()
     DialogFixture f;
     QVERIFY(f.showAndActivate());
     StepRun(f, 3);
+    // The Experiment page built, with its chart and the runs of a value.
+    ExperimentPage *experiment = ShowExperiment(f);
+    QVERIFY(RunSmallExperiment(*experiment));
+    experiment->chart()->choose(0);
     ShowHistory(f);
     HelpController *help = f.dialog->help();
     QVERIFY(help);

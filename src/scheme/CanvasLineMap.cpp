@@ -49,34 +49,22 @@ void CanvasLineMap::fill(const QRect &area, bool lines)
     const uint64_t firstMask = spanMask(r.left(), firstWord == lastWord ? r.right() : WordBits - 1);
     const uint64_t lastMask = spanMask(0, r.right());
     uint64_t *row = &m_words[static_cast<size_t>(r.top()) * m_wordsPerRow];
-    if (lines) {
-        for (int y = r.top(); y <= r.bottom(); ++y, row += m_wordsPerRow) {
+    for (int y = r.top(); y <= r.bottom(); ++y, row += m_wordsPerRow) {
+        if (lines) {
             row[firstWord] |= firstMask;
             if (lastWord > firstWord) {
                 std::fill(row + firstWord + 1, row + lastWord, ~uint64_t{0});
                 row[lastWord] |= lastMask;
             }
-        }
-        ++m_revision;
-        return;
-    }
-    // A clear over no lines (a counter's cell lit at a frame) leaves the map
-    // and its revision as they were.
-    uint64_t cleared = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y, row += m_wordsPerRow) {
-        cleared |= row[firstWord] & firstMask;
-        row[firstWord] &= ~firstMask;
-        if (lastWord > firstWord) {
-            for (int w = firstWord + 1; w < lastWord; ++w) {
-                cleared |= row[w];
-                row[w] = 0;
+        } else {
+            row[firstWord] &= ~firstMask;
+            if (lastWord > firstWord) {
+                std::fill(row + firstWord + 1, row + lastWord, uint64_t{0});
+                row[lastWord] &= ~lastMask;
             }
-            cleared |= row[lastWord] & lastMask;
-            row[lastWord] &= ~lastMask;
         }
     }
-    if (cleared != 0)
-        ++m_revision;
+    ++m_revision;
 }
 
 void CanvasLineMap::mark(const QRect &area)

@@ -22,8 +22,8 @@ public:
     bool anyIn(const QRect &area) const;
 
     QSize size() const { return m_size; }
-    // Changes whenever the map may have (its size, a mark, a clear that
-    // turned a pixel): equal revisions of one map hold the same lines.
+    // Changes whenever the map may have (its size or a pixel marked or
+    // cleared): equal revisions of one map hold the same lines.
     uint64_t revision() const { return m_revision; }
 
 private:

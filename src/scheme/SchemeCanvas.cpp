@@ -74,7 +74,6 @@ void SchemeCanvas::prepareTextFont()
     m_placer.reset(font, m_image);
     // The texts' measures are kept with their pixels, and go with them.
     m_renderedTexts.reset(font, *m_image, m_copiesTexts);
-    m_written.clear();
     m_painterHasTextFont = false;
     m_textFontReady = true;
 }
@@ -393,35 +392,19 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
         return;
     }
     prepareTextFont();
-    WrittenTexts::Text *written = m_written.find(corner, text, m_fontColor, m_brushColor);
-    if (written && written->linesRevision != m_lines.revision()) {
-        // Lines drawn since: the placement holds if it is still the plain
-        // one at the corner, clear of every line.
-        if (!m_placer.staysAtCorner(x, y, written->place, m_lines))
-            written = nullptr;
-        else
-            written->linesRevision = m_lines.revision();
-    }
-    if (!written) {
-        written = &m_written.add(corner, text, m_fontColor, m_brushColor);
-        TextPixelCache::Entry &entry = m_renderedTexts.entry(text);
-        written->place = m_placer.place(x, y, text, entry.measures, m_lines);
-        written->linesRevision = m_lines.revision();
-        // Drawn once for its colours and placement, then copied.
-        written->pixels = m_drawsTexts
-                              ? m_renderedTexts.find(entry, text, m_fontColor, m_brushColor, written->place)
-                              : QImage();
-    }
-    const TextPlacement &place = written->place;
+    TextPixelCache::Entry &entry = m_renderedTexts.entry(text);
+    const TextPlacement place = m_placer.place(x, y, text, entry.measures, m_lines);
     if (m_textLog)
         m_textLog->append({corner, text, m_fontColor, m_brushColor, place.background.translated(corner)});
     if (!m_drawsTexts)
         return;
 
-    if (written->pixels.isNull())
+    // Drawn once for its colours and placement, then copied.
+    const QImage &pixels = m_renderedTexts.find(entry, text, m_fontColor, m_brushColor, place);
+    if (pixels.isNull())
         drawTextDirectly(corner, text, place);
     else
-        copyText(written->pixels, toDevice(x + place.background.x()), toDevice(y + place.background.y()));
+        copyText(pixels, toDevice(x + place.background.x()), toDevice(y + place.background.y()));
 }
 
 void SchemeCanvas::drawTextDirectly(QPoint corner, const QString &text, const TextPlacement &place)

@@ -4,7 +4,6 @@
 #include "DrawnArea.h"
 #include "TextPixelCache.h"
 #include "TextPlacement.h"
-#include "WrittenTexts.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +16,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+
 
 // One text written on the canvas, as a text log keeps it: where it was asked
 // for, and the area its opaque background covered.
@@ -96,11 +96,7 @@ public:
     // While set, every TextOut is also appended to `log` (for inspection).
     void setTextLog(QList<CanvasText> *log) { m_textLog = log; }
     // Texts can be left out, to compare a drawing with and without them.
-    void setDrawsTexts(bool draws)
-    {
-        m_drawsTexts = draws;
-        m_written.clear();
-    }
+    void setDrawsTexts(bool draws) { m_drawsTexts = draws; }
     // A text is drawn once and then copied as pixels (see TextPixelCache)
     // unless the canvas is told to paint every one afresh, to compare the two.
     void setCopiesTexts(bool copies)
@@ -150,6 +146,5 @@ private:
     bool m_painterHasTextFont = false;
     bool m_copiesTexts = true;
     TextPixelCache m_renderedTexts;
-    WrittenTexts m_written;
     DrawnArea m_drawn; // device pixels
 };

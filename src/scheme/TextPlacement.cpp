@@ -61,15 +61,6 @@ TextPlacement TextPlacer::place(int x, int y, const QString &text, TextMeasures 
     return placeAway(x, y, text, measures, lines);
 }
 
-bool TextPlacer::staysAtCorner(int x, int y, const TextPlacement &placement, const CanvasLineMap &lines) const
-{
-    if (placement.clipped)
-        return false;
-    const QRect box = placement.background.translated(x, y);
-    const QRect canvas(QPoint(0, 0), lines.size());
-    return canvas.contains(box) && !lines.anyIn(box.adjusted(-TextGap, -TextGap, TextGap, TextGap));
-}
-
 TextPlacement TextPlacer::placeAway(int x, int y, const QString &text, TextMeasures &measures,
                                     const CanvasLineMap &lines)
 {

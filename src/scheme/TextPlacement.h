@@ -56,10 +56,6 @@ public:
 
     // The placement of `text` written at (x, y) among `lines`.
     TextPlacement place(int x, int y, const QString &text, TextMeasures &measures, const CanvasLineMap &lines);
-    // Whether `placement`, made for a text at (x, y) among other lines, is
-    // what place() gives among `lines`: it is the text's box at its corner,
-    // and that stays clear of them.
-    bool staysAtCorner(int x, int y, const TextPlacement &placement, const CanvasLineMap &lines) const;
 
 private:
     const QFontMetrics &metricsAt(int pixelSize);

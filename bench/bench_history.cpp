@@ -149,41 +149,11 @@ const RunHistory &RecordedRun(int64_t frames)
 }
 
 // One repaint of the chart into an image of its size, every frame of the
-// run in view (zoomed out all the way) or at the default zoom (following).
-void BM_ChartRepaint(benchmark::State &state)
+// run in view (zoomed out all the way) or at the default zoom (following),
+// at the window's zoom: the chart as large as the page makes it, drawn at
+// the zoom's pixels.
+void RepaintChart(benchmark::State &state, int64_t frames, bool allInView, qreal zoom)
 {
-    const int64_t frames = state.range(0);
-    const bool allInView = state.range(1) != 0;
-    const RunHistory &history = RecordedRun(frames);
-    HistoryChart chart(history);
-    chart.resize(ChartWidth, ChartHeight);
-    chart.refresh();
-    if (allInView)
-        chart.view().ZoomBy(64, 0);
-    QImage image(chart.size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        chart.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["frames_per_column"] = static_cast<double>(chart.view().FramesPerColumn());
-    state.counters["columns"] = chart.view().Columns();
-}
-BENCHMARK(BM_ChartRepaint)
-    ->ArgNames({"frames", "all_in_view"})
-    ->Args({1'000'000, 1})
-    ->Args({1'000'000, 0})
-    ->Args({10'000'000, 1})
-    ->Args({1'000, 1})
-    ->Unit(benchmark::kMicrosecond);
-
-// The same at the window's zoom (in per cent): the chart as large as the
-// page makes it, drawn at the zoom's pixels.
-void BM_ChartRepaintZoomed(benchmark::State &state)
-{
-    const int64_t frames = state.range(0);
-    const bool allInView = state.range(1) != 0;
-    const qreal zoom = state.range(2) / 100.0;
     const RunHistory &history = RecordedRun(frames);
     HistoryChart chart(history);
     chart.setZoom(zoom);
@@ -200,6 +170,24 @@ void BM_ChartRepaintZoomed(benchmark::State &state)
     state.counters["frames_per_column"] = static_cast<double>(chart.view().FramesPerColumn());
     state.counters["columns"] = chart.view().Columns();
     state.counters["pixels"] = static_cast<double>(chart.width()) * chart.height();
+}
+
+void BM_ChartRepaint(benchmark::State &state)
+{
+    RepaintChart(state, state.range(0), state.range(1) != 0, 1.0);
+}
+BENCHMARK(BM_ChartRepaint)
+    ->ArgNames({"frames", "all_in_view"})
+    ->Args({1'000'000, 1})
+    ->Args({1'000'000, 0})
+    ->Args({10'000'000, 1})
+    ->Args({1'000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same at the window's zoom, in per cent.
+void BM_ChartRepaintZoomed(benchmark::State &state)
+{
+    RepaintChart(state, state.range(0), state.range(1) != 0, state.range(2) / 100.0);
 }
 BENCHMARK(BM_ChartRepaintZoomed)
     ->ArgNames({"frames", "all_in_view", "zoom"})

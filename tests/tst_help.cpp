@@ -647,8 +647,10 @@ void TestHelp::experimentControlsExplainThemselves()
     }
     const QString after = text();
     if (page->running()) {
+        // A worker that has already stopped finishes the experiment within
+        // cancel() itself.
         page->cancel();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(!finished.isEmpty() || finished.wait(10000));
     }
 
     // Its value now, in two or three sentences.

@@ -9,6 +9,7 @@
 #include <QLatin1String>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +19,9 @@ namespace {
 
 // More than this many pixels off the centre is put right.
 constexpr int CentreTolerance = 1;
+// When the frame is looked at again after the window first came up, as Qt
+// may learn it some time after the window manager has framed the window.
+constexpr int FrameSettleChecksMs[] = {250, 1000, 2500, 5000};
 
 } // namespace
 
@@ -45,6 +49,8 @@ bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
         handle->removeEventFilter(this);
         centre();
+        for (const int delay : FrameSettleChecksMs)
+            QTimer::singleShot(delay, this, &ScreenCentring::lookAgain);
         // A window manager may frame the window only after it is on the
         // screen, much later on a busy machine or when it starts after the
         // program: look again once it has.
@@ -106,20 +112,22 @@ QRect ScreenCentring::frameGeometry() const
 
 void ScreenCentring::lookAgain()
 {
+    if (m_placedElsewhere)
+        return;
     // Framing moves the client area by at most the frame's left and top
     // edges (or not at all); anything more is a move the user made. A
     // full-screen or maximised window is where its state puts it.
     const QPoint client = m_window.geometry().topLeft();
     const QPoint moved = client - m_clientPlaced;
     const QPoint frameEdges = client - frameGeometry().topLeft();
-    const bool placedElsewhere = std::abs(moved.x()) > frameEdges.x() + CentreTolerance
-                                 || std::abs(moved.y()) > frameEdges.y() + CentreTolerance
-                                 || (m_window.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized));
-    if (!placedElsewhere)
+    m_placedElsewhere = std::abs(moved.x()) > frameEdges.x() + CentreTolerance
+                        || std::abs(moved.y()) > frameEdges.y() + CentreTolerance
+                        || (m_window.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized));
+    if (!m_placedElsewhere)
         centre();
     // Once framed (or placed by someone else) the window stays where it is
     // when its frame changes later, as it does for full screen and back.
-    if (placedElsewhere || frameGeometry() != m_window.geometry()) {
+    if (m_framing && (m_placedElsewhere || frameGeometry() != m_window.geometry())) {
         m_framing->deleteLater();
         m_framing = nullptr;
     }

@@ -12,11 +12,12 @@ class QWidget;
 // included, when it is first shown; a window larger than the screen keeps
 // its title bar and top-left corner on it (see FrameTopLeft). Before the
 // window manager has framed the window its frame is not known, so the
-// position is put right once more as the window is first exposed, and again
-// whenever a window manager frames it later (on a busy machine, or one that
-// starts after the program). Once the window has moved by more than a frame
-// explains, the user (or the window manager) has placed it, and it is left
-// where it is. A Wayland client cannot place its windows: there the
+// position is put right once more as the window is first exposed, looked at
+// again for a few seconds after (Qt may learn the frame late), and again
+// when a window manager frames it later still (on a busy machine, or one
+// that starts after the program). Once the window has moved by more than a
+// frame explains, the user (or the window manager) has placed it, and it is
+// left where it is. A Wayland client cannot place its windows: there the
 // compositor's placement stands.
 class ScreenCentring : public QObject {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     QWidget &m_window;
     // Where the window's client area was left by the last centre().
     QPoint m_clientPlaced;
+    bool m_placedElsewhere = false;
     // Tells of a window manager's framing while the window, exposed before
     // it was framed, waits for it.
     FrameAnnouncements *m_framing = nullptr;

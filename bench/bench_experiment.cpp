@@ -43,16 +43,10 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The designed set, at the shortest pause.
 SimulationParameters Designed()
 {
-    SimulationParameters p;
-    p.InputCount = 5;
-    p.M = 5;
-    p.L = 5;
-    p.RMin = 0.70f;
-    p.RMax = 0.75f;
-    p.ProbOne = 0.5f;
-    p.ProbSw = 0.2f;
+    SimulationParameters p = DesignedParameters();
     p.PauseMs = 1;
     return p;
 }

@@ -31,6 +31,16 @@ xcb_connection_t *X11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The atom named _NET_FRAME_EXTENTS; only if it exists already unless
+// `make`, XCB_ATOM_NONE otherwise.
+xcb_atom_t FrameExtentsAtomOf(xcb_connection_t *connection, bool make)
+{
+    const ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, make ? 0 : 1, std::strlen(FrameExtentsAtom), FrameExtentsAtom),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 } // namespace
 
 QMargins AnnouncedFrameExtents(const QWidget &window)
@@ -43,13 +53,12 @@ QMargins AnnouncedFrameExtents(const QWidget &window)
         return {};
 
     // Only if it exists: no window manager has framed anything otherwise.
-    const ReplyPointer<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::strlen(FrameExtentsAtom), FrameExtentsAtom), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    const xcb_atom_t atom = FrameExtentsAtomOf(connection, false);
+    if (atom == XCB_ATOM_NONE)
         return {};
     const ReplyPointer<xcb_get_property_reply_t> property(xcb_get_property_reply(
         connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(native), atom->atom, XCB_ATOM_CARDINAL, 0,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(native), atom, XCB_ATOM_CARDINAL, 0,
                          ExtentCount),
         nullptr));
     if (!property || property->format != 32
@@ -107,11 +116,7 @@ bool FrameAnnouncements::namesFrameExtents(uint32_t atom)
         xcb_connection_t *connection = X11Connection();
         if (!connection)
             return false;
-        const ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::strlen(FrameExtentsAtom), FrameExtentsAtom), nullptr));
-        if (!reply)
-            return false;
-        m_frameExtentsAtom = reply->atom;
+        m_frameExtentsAtom = FrameExtentsAtomOf(connection, true);
     }
     return atom == m_frameExtentsAtom;
 }

@@ -7,14 +7,8 @@ foreach(var BUILD_DIR STAGE_DIR APP_ID PROJECT_VERSION BINDIR DATADIR MANDIR)
     endif()
 endforeach()
 
-file(REMOVE_RECURSE "${STAGE_DIR}")
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${STAGE_DIR}"
-            ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
-    RESULT_VARIABLE install_result)
-if(NOT install_result EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed: ${install_result}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/StageInstall.cmake")
+velmora_stage_install()
 
 set(root "${STAGE_DIR}/usr")
 set(binary "${root}/${BINDIR}/velmora")

@@ -8,15 +8,8 @@ foreach(var BUILD_DIR STAGE_DIR APP_ID DATADIR XDG_MIME UPDATE_MIME_DATABASE UPD
     endif()
 endforeach()
 
-file(REMOVE_RECURSE "${STAGE_DIR}")
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${STAGE_DIR}"
-            ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
-    OUTPUT_QUIET
-    RESULT_VARIABLE install_result)
-if(NOT install_result EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed: ${install_result}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/StageInstall.cmake")
+velmora_stage_install(QUIET)
 
 set(share "${STAGE_DIR}/usr/${DATADIR}")
 execute_process(COMMAND ${UPDATE_MIME_DATABASE} -V "${share}/mime"

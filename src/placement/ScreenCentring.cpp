@@ -99,6 +99,7 @@ void ScreenCentring::centre()
         m_window.move(target);
     }
     m_clientPlaced = m_window.geometry().topLeft();
+    m_sizeCentred = m_window.size();
 }
 
 QRect ScreenCentring::frameGeometry() const
@@ -112,7 +113,10 @@ QRect ScreenCentring::frameGeometry() const
 
 void ScreenCentring::lookAgain()
 {
-    if (m_placedElsewhere)
+    // Between the sizes a zoom asked for, as an X server confirms them one
+    // by one, a move would ask again for the size the window has just been
+    // told (Qt sends place and size together): no look then.
+    if (m_placedElsewhere || m_window.size() != m_sizeCentred)
         return;
     // Framing moves the client area by at most the frame's left and top
     // edges (or not at all); anything more is a move the user made. A

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class FrameAnnouncements;
 class QWidget;
@@ -53,6 +54,8 @@ private:
     QWidget &m_window;
     // Where the window's client area was left by the last centre().
     QPoint m_clientPlaced;
+    // The window's size at the last centre().
+    QSize m_sizeCentred;
     bool m_placedElsewhere = false;
     // Tells of a window manager's framing while the window, exposed before
     // it was framed, waits for it.

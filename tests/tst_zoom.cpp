@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
@@ -189,10 +190,20 @@ void TestZoom::backToDesignedFormExactly()
         f.dialog->setZoom(250);
         f.dialog->setZoom(175);
         f.dialog->resetZoom();
-        // An X server confirms each size in turn: the window is back once
-        // the last one has come.
-        QTRY_COMPARE(f.dialog->size(), QSize(433, 249));
-        QTRY_COMPARE(f.dialog->zoom(), 100);
+        // An X server confirms each size in turn, some time after it was
+        // asked for, and Qt takes the window to have each size it is told
+        // of: the window is back once it has kept its designed size and
+        // zoom for a while.
+        QElapsedTimer settled;
+        settled.start();
+        const auto back = [&] {
+            if (f.dialog->size() != QSize(433, 249) || f.dialog->zoom() != 100)
+                settled.restart();
+            return settled.elapsed() >= 500;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(back(), 15000);
+        QCOMPARE(f.dialog->size(), QSize(433, 249));
+        QCOMPARE(f.dialog->zoom(), 100);
         QCoreApplication::processEvents(); // the History page's layout
         QCOMPARE(f.dialog->grab().toImage(), before);
     };

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
@@ -86,6 +87,8 @@ private slots:
     void pauseResumeControls();
     void speedWhileRunning();
     void pauseAndSpeedInTheBackgroundMenu();
+    void longPauseShownWhole_data();
+    void longPauseShownWhole();
     void pastFramesAsTheyWereDrawn_data();
     void pastFramesAsTheyWereDrawn();
     void chartChoosesTheFrameShown();
@@ -240,6 +243,46 @@ void TestPausedRun::speedWhileRunning()
     QVERIFY(!faster->isEnabled());
     QVERIFY(shown->text().isEmpty());
     QCOMPARE(f.dialog->frameTimer().interval(), 0);
+}
+
+void TestPausedRun::longPauseShownWhole_data()
+{
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("slower");
+    QTest::addColumn<bool>("faster");
+    for (const int zoom : {100, 150, 200}) {
+        const QByteArray at = " at " + QByteArray::number(zoom) + " %";
+        QTest::newRow("designed" + at) << 200 << zoom << true << true;
+        QTest::newRow("slowest step" + at) << 10000 << zoom << false << true;
+        QTest::newRow("beyond the steps" + at) << 123456 << zoom << false << true;
+        QTest::newRow("a day" + at) << 86400000 << zoom << false << true;
+        QTest::newRow("largest" + at) << 2147483647 << zoom << false << true;
+        QTest::newRow("fastest" + at) << 1 << zoom << true << false;
+    }
+}
+
+void TestPausedRun::longPauseShownWhole()
+{
+    QFETCH(int, pause);
+    QFETCH(int, zoom);
+    QFETCH(bool, slower);
+    QFETCH(bool, faster);
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    f.dialog->setZoom(zoom);
+    f.pauseEdit()->setText(QString::number(pause));
+    f.clickRun();
+    QCoreApplication::processEvents();
+    // The number and its unit are always whole inside the label's room.
+    QLabel *shown = f.label("PauseText");
+    QVERIFY2(shown->text().endsWith(QString::number(pause) + QStringLiteral(" ms")), qPrintable(shown->text()));
+    QVERIFY2(QFontMetrics(shown->font()).horizontalAdvance(shown->text()) <= shown->contentsRect().width(),
+             qPrintable(shown->text()));
+    // Slower and Faster are offered only where they change the pause.
+    QCOMPARE(f.get<QPushButton>("SlowerBtn")->isEnabled(), slower);
+    QCOMPARE(f.get<QPushButton>("FasterBtn")->isEnabled(), faster);
+    f.clickRun(); // Stop
 }
 
 void TestPausedRun::pauseAndSpeedInTheBackgroundMenu()

@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPair>
@@ -766,9 +767,24 @@ void TPagesDlg::updateRunButtons()
     ui->BackBtn->setEnabled(hasFramesOfThisRun() && m_shownFrame->frame() > frames.FirstFrame());
     ui->ForwardBtn->setEnabled(m_shownFrame->isPast());
     const int32_t pause = runPause();
-    ui->SlowerBtn->setEnabled(pause > 0);
-    ui->FasterBtn->setEnabled(pause > 1);
-    ui->PauseText->setText(pause > 0 ? QStringLiteral("Pause: %1 ms").arg(pause) : QString());
+    // Each is offered only where it would change the pause.
+    ui->SlowerBtn->setEnabled(SlowerPause(pause) != pause);
+    ui->FasterBtn->setEnabled(FasterPause(pause) != pause);
+    showPause(pause);
+}
+
+void TPagesDlg::showPause(int32_t pause)
+{
+    // A long pause drops the word before it drops a digit: the number and its
+    // unit always show whole in the label's room, at every zoom.
+    QString text;
+    if (pause > 0) {
+        text = QStringLiteral("Pause: %1 ms").arg(pause);
+        const QFontMetrics metrics(ui->PauseText->font());
+        if (metrics.horizontalAdvance(text) > ui->PauseText->contentsRect().width())
+            text = QStringLiteral("%1 ms").arg(pause);
+    }
+    ui->PauseText->setText(text);
 }
 
 bool TPagesDlg::hasFramesOfThisRun() const
@@ -1061,6 +1077,7 @@ void TPagesDlg::layOutZoomed(int percent, QSize window)
     refitLabels();
     if (zoomChanged)
         showZoom();
+    showPause(runPause());
 }
 
 void TPagesDlg::showZoom()

@@ -166,6 +166,7 @@ private:
     void drawLastFrame();
     // The pause, resume, frame and speed controls, after the run changed.
     void updateRunButtons();
+    void showPause(int32_t pause);
     // The pause between frames of a run that has a neuron (what Slower and
     // Faster change); 0, Step only, stays so.
     int32_t runPause() const;

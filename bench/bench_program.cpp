@@ -511,7 +511,8 @@ std::vector<std::string> Split(const std::string &list)
 }
 
 // Against the bare dialog with one label: what the program's own widgets and
-// code add to start-up and to peak memory.
+// code may add to start-up and to peak memory when there is no figure of
+// today's program to hold them to.
 constexpr double StartupTarget = 1.10;
 constexpr double MemoryTarget = 1.05;
 // Frames delivered, as a share of 1000 / pause.
@@ -605,8 +606,13 @@ void StartupAndPeakMemory(Report &report, const std::string &self, const std::st
         const auto ratio = [&median](const StartupSeries &s, const StartupSeries &bare) {
             return median(s) / median(bare);
         };
+        // With today's program measured in the same runs, the program may
+        // be no worse than it; without, the fixed target holds.
+        const double limit = today ? std::floor(ratio(*today, label) * 100 + 0.5) / 100 : target;
         report.check(title + ", program / bare dialog with one label", platform,
-                     Format("%.2f", ratio(program, label)), Format("≤ %.2f", target), ratio(program, label) <= target,
+                     Format("%.2f", ratio(program, label)),
+                     Format("≤ %.2f", limit) + (today ? " (today's)" : ""),
+                     std::floor(ratio(program, label) * 100 + 0.5) / 100 <= limit,
                      todays([&](const StartupSeries &s) { return Format("%.2f", ratio(s, label)); }));
         report.info(title + ", program / bare dialog", platform, Format("%.2f", ratio(program, empty)),
                     todays([&](const StartupSeries &s) { return Format("%.2f", ratio(s, empty)); }));

@@ -333,6 +333,9 @@ struct ChildResult {
 
 // Starts `program` with `arguments` on `platform`, collects the key=value
 // lines of its output, and waits for it at most `timeoutS` seconds.
+// Between a platform's name and the scale factor it is measured at.
+constexpr const char *ScaleMark = " ×";
+
 ChildResult RunChild(const std::string &program, const std::vector<std::string> &arguments,
                      const std::string &platform, int timeoutS)
 {
@@ -359,7 +362,11 @@ ChildResult RunChild(const std::string &program, const std::vector<std::string> 
         return result;
     }
     if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+        // "xcb ×1.5": the platform at that scale factor.
+        const std::string::size_type scaled = platform.find(ScaleMark);
+        setenv("QT_QPA_PLATFORM", platform.substr(0, scaled).c_str(), 1);
+        if (scaled != std::string::npos)
+            setenv("QT_SCALE_FACTOR", platform.substr(scaled + std::strlen(ScaleMark)).c_str(), 1);
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
         close(output[1]);
@@ -806,6 +813,14 @@ int ParentMain(int argc, char **argv)
         FrameRate(report, self, baseline, platform, 10, rateSeconds);
         FrameRate(report, self, baseline, platform, SlowPauseMs, slowRateSeconds);
         CountingLabelCpu(report, self, bare, platform, slowRateSeconds);
+    }
+    // At the scale factors of a high-density screen.
+    for (const std::string &platform : platforms) {
+        for (const char *scale : {"1.5", "2"}) {
+            const std::string scaled = platform + ScaleMark + scale;
+            FrameRate(report, self, baseline, scaled, 1, rateSeconds);
+            FrameRate(report, self, baseline, scaled, 1, rateSeconds, true);
+        }
     }
     // In front of a class: the window at 400 % (on the 1920 x 1080 screen of
     // run-benchmarks, the largest zoom that fits in full screen too).

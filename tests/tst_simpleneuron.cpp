@@ -41,6 +41,7 @@ private slots:
     void freshUnitFiresOnlyOnAllOnes_data();
     void freshUnitFiresOnlyOnAllOnes();
     void reportedThresholdUsesCountBeforeIncrement();
+    void stepTakesTheFieldsAsTheyAreNow();
     void trainingAndCounting();
     void swfAfterLTrainedFirings();
     void latchGivesSwitchPriority();
@@ -194,6 +195,53 @@ void TestSimpleNeuron::reportedThresholdUsesCountBeforeIncrement()
     neuron.Step(inputsWith(5, 5), false);
     QCOMPARE(neuron.R, neuron.ThresholdFor(1));
     QCOMPARE(neuron.N, 2);
+}
+
+// The fields are public: whatever changed N, M, R_min or R_max since the
+// last step, the next step's threshold is the one for the fields as they are
+// then, as a unit made afresh with them has it.
+void TestSimpleNeuron::stepTakesTheFieldsAsTheyAreNow()
+{
+    SimpleNeuron neuron = designedNeuron();
+    const OneBasedIntArray quiet = inputsWith(5, 0);
+    const auto fresh = [&neuron] {
+        SimpleNeuron unit(neuron.InputCount, neuron.M, neuron.L, neuron.RMin, neuron.RMax);
+        return unit.ThresholdFor(neuron.N);
+    };
+    neuron.N = 3;
+    neuron.Step(quiet, false);
+    const float atThree = neuron.R;
+    QCOMPARE(atThree, fresh());
+    neuron.Step(quiet, false);
+    QCOMPARE(neuron.R, atThree);
+    neuron.N = 4;
+    float expected = fresh();
+    neuron.Step(quiet, false);
+    QCOMPARE(neuron.R, expected);
+    QVERIFY(neuron.R < atThree);
+    neuron.N = 3;
+    neuron.Step(quiet, false);
+    QCOMPARE(neuron.R, atThree);
+    neuron.M = 9;
+    expected = fresh();
+    neuron.Step(quiet, false);
+    QCOMPARE(neuron.R, expected);
+    QVERIFY(neuron.R != atThree);
+    neuron.RMin = 0.2f;
+    expected = fresh();
+    neuron.Step(quiet, false);
+    QCOMPARE(neuron.R, expected);
+    neuron.RMax = 0.9f;
+    expected = fresh();
+    neuron.Step(quiet, false);
+    QCOMPARE(neuron.R, expected);
+    // A copy steps on from the copied fields.
+    SimpleNeuron copy = neuron;
+    copy.N = 0;
+    copy.Step(quiet, false);
+    QCOMPARE(copy.R, 1.0f);
+    neuron.Step(quiet, false);
+    QCOMPARE(neuron.R, expected);
 }
 
 void TestSimpleNeuron::trainingAndCounting()

@@ -1,5 +1,6 @@
 #include "SimpleNeuron.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -45,6 +46,23 @@ float SimpleNeuron::ThresholdFor(int32_t n) const
     return static_cast<float>(rMin + (one - rMin) * (one - power));
 }
 
+float SimpleNeuron::thresholdForStep()
+{
+    // The reals compared bit for bit: the same bits give the same threshold.
+    const uint32_t rMinBits = std::bit_cast<uint32_t>(RMin);
+    const uint32_t rMaxBits = std::bit_cast<uint32_t>(RMax);
+    LastThreshold &last = m_lastThreshold;
+    if (!last.Known || last.N != N || last.M != M || last.RMinBits != rMinBits || last.RMaxBits != rMaxBits) {
+        last.R = ThresholdFor(N);
+        last.N = N;
+        last.M = M;
+        last.RMinBits = rMinBits;
+        last.RMaxBits = rMaxBits;
+        last.Known = true;
+    }
+    return last.R;
+}
+
 bool SimpleNeuron::Step(const OneBasedIntArray &inputs, bool sw)
 {
     if (inputs.size() < InputCount)
@@ -54,7 +72,7 @@ bool SimpleNeuron::Step(const OneBasedIntArray &inputs, bool sw)
     for (int32_t i = 1; i <= InputCount; ++i)
         active += inputs[i];
 
-    R = ThresholdFor(N);
+    R = thresholdForStep();
 
     const long double fraction = static_cast<long double>(active) / static_cast<long double>(InputCount);
     B = fraction >= static_cast<long double>(R);

@@ -37,4 +37,20 @@ public:
     int32_t N = 0;
     int32_t Z = 0;
     float R = 0.0f;
+
+private:
+    // The threshold for N, worked out again only when N, M, RMin or RMax
+    // differ from the last step's (N changes only when the unit fires, and
+    // the working out takes a logarithm and a power in extended precision).
+    float thresholdForStep();
+
+    struct LastThreshold {
+        bool Known = false;
+        int32_t N = 0;
+        int32_t M = 0;
+        uint32_t RMinBits = 0;
+        uint32_t RMaxBits = 0;
+        float R = 0.0f;
+    };
+    LastThreshold m_lastThreshold;
 };

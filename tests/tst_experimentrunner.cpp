@@ -6,13 +6,16 @@
 #include "experiment/RunMeasure.h"
 #include "simulation/Simulation.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -245,7 +248,12 @@ void TestExperimentRunner::cancelStopsEveryWorker()
     definition.CountFrames = MaxFramesPerRun;
     ExperimentRunner runner(definition, 4);
     runner.Start();
-    QTRY_VERIFY(runner.FramesDone() > 100000);
+    // Looked at every millisecond: QTRY_VERIFY's steps of 50 ms would be
+    // most of the test.
+    const QDeadlineTimer deadline(5000);
+    while (runner.FramesDone() <= 100000 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(runner.FramesDone() > 100000);
     QVERIFY(!runner.Finished());
     runner.Cancel();
     runner.Wait();

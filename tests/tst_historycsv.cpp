@@ -23,6 +23,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QXmlStreamReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,67 +43,135 @@ namespace {
 
 const CsvProgram Program{QStringLiteral("Velmora_1"), QStringLiteral("1.0.0")};
 
-// A CSV text split as RFC 4180 has it: records end in CRLF; a quoted field
-// may hold commas, doubled quotes and line breaks. A field without quotes
-// is the text's own characters, not a copy (tens of thousands of records
-// are read): the text must outlive the records.
-QList<QStringList> ParseCsv(const QString &text, QString *problem, QChar separator = u',')
-{
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // An unquoted field's characters up to its end in one go.
-        if (!quoted && field.isEmpty()) {
-            qsizetype end = i;
-            while (end < text.size() && text[end] != separator && text[end] != u'"' && text[end] != u'\r' &&
-                   text[end] != u'\n')
-                ++end;
-            if (end > i) {
-                field = QString::fromRawData(text.constData() + i, end - i);
-                i = end - 1;
-                continue;
+// A CSV text split as RFC 4180 has it, one record at a time: records end in
+// CRLF; a quoted field may hold commas, doubled quotes and line breaks. A
+// field without quotes is the text's own characters, not a copy (tens of
+// thousands of records are read): the text must outlive the records.
+class CsvReader {
+public:
+    explicit CsvReader(const QString &text, QChar separator = u',') : m_text(text), m_separator(separator) {}
+
+    // The next record; false at the end of the text, or where the text is
+    // not CSV (problem() then says why).
+    bool next(QStringList &record)
+    {
+        record.clear();
+        if (!m_problem.isEmpty())
+            return false;
+        const QString &text = m_text;
+        const QChar separator = m_separator;
+        QString field;
+        bool quoted = false;
+        for (qsizetype i = m_at; i < text.size(); ++i) {
+            // An unquoted field's characters up to its end in one go.
+            if (!quoted && field.isEmpty()) {
+                qsizetype end = i;
+                while (end < text.size() && text[end] != separator && text[end] != u'"' && text[end] != u'\r' &&
+                       text[end] != u'\n')
+                    ++end;
+                if (end > i) {
+                    field = QString::fromRawData(text.constData() + i, end - i);
+                    i = end - 1;
+                    continue;
+                }
             }
-        }
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
+            const QChar c = text[i];
+            if (quoted) {
+                if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else if (c == u'"') {
+                    quoted = false;
+                } else {
+                    field += c;
+                }
+            } else if (c == u'"' && field.isEmpty()) {
+                quoted = true;
+            } else if (c == separator) {
+                record << field;
+                field.clear();
+            } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                record << field;
+                m_at = i + 2;
+                return true;
+            } else if (c == u'\n' || c == u'\r' || c == u'"') {
+                m_problem = QStringLiteral("stray character at %1").arg(i);
+                record.clear();
+                return false;
             } else {
                 field += c;
             }
-        } else if (c == u'"' && field.isEmpty()) {
-            quoted = true;
-        } else if (c == separator) {
-            record << field;
-            field.clear();
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            record << field;
-            records << record;
-            record.clear();
-            field.clear();
-            ++i;
-        } else if (c == u'\n' || c == u'\r' || c == u'"') {
-            *problem = QStringLiteral("stray character at %1").arg(i);
-            return {};
-        } else {
-            field += c;
         }
+        m_at = text.size();
+        if (!field.isEmpty() || !record.isEmpty())
+            m_problem = QStringLiteral("the last record does not end in CRLF");
+        record.clear();
+        return false;
     }
-    if (!field.isEmpty() || !record.isEmpty())
-        *problem = QStringLiteral("the last record does not end in CRLF");
+
+    QString problem() const { return m_problem; }
+
+private:
+    const QString &m_text;
+    QChar m_separator;
+    qsizetype m_at = 0;
+    QString m_problem;
+};
+
+// All the records of a CSV text; none where a character is out of place.
+QList<QStringList> ParseCsv(const QString &text, QString *problem, QChar separator = u',')
+{
+    CsvReader reader(text, separator);
+    QList<QStringList> records;
+    QStringList record;
+    while (reader.next(record))
+        records << record;
+    *problem = reader.problem();
+    if (problem->startsWith(QLatin1String("stray")))
+        return {};
     return records;
+}
+
+// A real's text, with "." for its decimal separator, read whole as a Real.
+template <typename Real>
+bool ReadReal(QStringView text, Real *value)
+{
+    char digits[64];
+    if (text.size() >= qsizetype(sizeof digits))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7F)
+            return false;
+        digits[i] = char(c);
+    }
+    const auto result = std::from_chars(digits, digits + text.size(), *value);
+    return result.ec == std::errc() && result.ptr == digits + text.size();
 }
 
 bool ReadFloat(const QString &text, float *value)
 {
-    const std::string s = text.toStdString();
-    const auto result = std::from_chars(s.data(), s.data() + s.size(), *value);
-    return result.ec == std::errc() && result.ptr == s.data() + s.size();
+    return ReadReal(QStringView(text), value);
+}
+
+// A whole number's text read whole (no sign, space or other character
+// around it); none where it is not one.
+std::optional<int64_t> WholeNumber(QStringView text)
+{
+    char digits[24];
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof digits))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        digits[i] = char(c);
+    }
+    int64_t value = 0;
+    const auto result = std::from_chars(digits, digits + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != digits + text.size())
+        return std::nullopt;
+    return value;
 }
 
 // A run on random inputs, with more frames than the history keeps.
@@ -236,15 +306,17 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QString problem;
     const QString text = QString::fromUtf8(file.readAll());
-    const QList<QStringList> records = ParseCsv(text, &problem, QLatin1Char(spreadsheet ? ';' : ','));
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QCOMPARE(records.size(), 1 + kept.Count());
-    const QStringList header = records[0];
+    // Read record by record: the frames' records are checked as they come.
+    CsvReader reader(text, QLatin1Char(spreadsheet ? ';' : ','));
+    QStringList header;
+    QVERIFY2(reader.next(header), qPrintable(reader.problem()));
     QCOMPARE(header, Header(n));
     const auto column = [&header](const char *name) { return header.indexOf(QLatin1String(name)); };
-    const auto real = [&decimal](QString text) { return text.replace(decimal, QStringLiteral(".")); };
+    const bool pointed = decimal == QLatin1String(".");
+    const auto real = [&decimal, pointed](QString text) {
+        return pointed ? text : text.replace(decimal, QStringLiteral("."));
+    };
     // The columns of every frame's own fields, looked up once.
     QList<qsizetype> inputColumns;
     for (int k = 1; k <= n; ++k)
@@ -255,35 +327,42 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
                     swfAt = column("Swf"), swAt = column("Sw"), obAt = column("Ob_after");
 
     const SimulationParameters &p = run.history.Origin().Parameters;
-    for (int64_t i = 0; i < kept.Count(); ++i) {
-        const QStringList &row = records[int(1 + i)];
+    QStringList row;
+    QStringList firstRow;
+    int64_t i = 0;
+    for (; reader.next(row); ++i) {
+        QVERIFY2(i < kept.Count(), "a record for each frame kept, and no more");
         const FrameRecord &r = kept.At(i);
         const auto where = [i](const char *what) {
             return QStringLiteral("frame index %1: %2").arg(i).arg(QLatin1String(what)).toLocal8Bit();
         };
         VERIFY_FRAME(row.size() == header.size(), "as many fields as the header");
-        VERIFY_FRAME(row[frameAt].toLongLong() == kept.FirstFrame() + i, "frame number");
+        VERIFY_FRAME(WholeNumber(row[frameAt]) == kept.FirstFrame() + i, "frame number");
         int ones = 0;
         for (int k = 1; k <= n; ++k) {
             const QString &bit = row[inputColumns[k - 1]];
             VERIFY_FRAME(bit == QLatin1String(r.input(k) ? "1" : "0"), "one 0/1 field per input");
             ones += r.input(k);
         }
-        VERIFY_FRAME(row[onesAt].toInt() == ones && ones == r.Ones, "ones");
-        VERIFY_FRAME(real(row[fractionAt]).toDouble() == double(ones) / n, "fraction");
+        VERIFY_FRAME(WholeNumber(row[onesAt]) == ones && ones == r.Ones, "ones");
+        double fraction = -1.0;
+        VERIFY_FRAME(ReadReal(QStringView(real(row[fractionAt])), &fraction) && fraction == double(ones) / n,
+                     "fraction");
         const QString rText = real(row[rAt]);
         float threshold = -1.0f;
         VERIFY_FRAME(ReadFloat(rText, &threshold), "R reads as a float");
         VERIFY_FRAME(std::bit_cast<uint32_t>(threshold) == std::bit_cast<uint32_t>(r.R), "R bit for bit");
         VERIFY_FRAME(rText == QString::number(double(r.R), 'g', 9), "R with 9 significant digits");
-        VERIFY_FRAME(row[bAt].toInt() == r.has(FrameRecord::B), "b");
-        VERIFY_FRAME(row[nAt].toInt() == r.N, "N");
-        VERIFY_FRAME(row[trainedAt].toInt() == r.has(FrameRecord::Trained), "trained");
-        VERIFY_FRAME(row[cAt].toInt() == r.has(FrameRecord::C), "c");
-        VERIFY_FRAME(row[zAt].toInt() == r.Z, "Z");
-        VERIFY_FRAME(row[swfAt].toInt() == r.has(FrameRecord::Swf), "Swf");
-        VERIFY_FRAME(row[swAt].toInt() == r.has(FrameRecord::Sw), "Sw");
-        VERIFY_FRAME(row[obAt].toInt() == r.has(FrameRecord::Ob), "Ob");
+        VERIFY_FRAME(WholeNumber(row[bAt]) == int(r.has(FrameRecord::B)), "b");
+        VERIFY_FRAME(WholeNumber(row[nAt]) == r.N, "N");
+        VERIFY_FRAME(WholeNumber(row[trainedAt]) == int(r.has(FrameRecord::Trained)), "trained");
+        VERIFY_FRAME(WholeNumber(row[cAt]) == int(r.has(FrameRecord::C)), "c");
+        VERIFY_FRAME(WholeNumber(row[zAt]) == r.Z, "Z");
+        VERIFY_FRAME(WholeNumber(row[swfAt]) == int(r.has(FrameRecord::Swf)), "Swf");
+        VERIFY_FRAME(WholeNumber(row[swAt]) == int(r.has(FrameRecord::Sw)), "Sw");
+        VERIFY_FRAME(WholeNumber(row[obAt]) == int(r.has(FrameRecord::Ob)), "Ob");
+        if (i == 0)
+            firstRow = row;
         if (i > 0 && i + 1 < kept.Count())
             continue;
         // The run's fields, the same in every record.
@@ -302,12 +381,14 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
         QCOMPARE(row[column("program")], Program.Name);
         QCOMPARE(row[column("version")], Program.Version);
     }
+    QVERIFY2(reader.problem().isEmpty(), qPrintable(reader.problem()));
+    QCOMPARE(i, kept.Count());
     QCOMPARE(kept.Dropped(), qMax<qint64>(0, frames - capacity));
     // R took many values worth reading back exactly.
     QVERIFY(kept.At(kept.Count() - 1).R < kept.At(0).R || kept.Dropped() > 0);
     // No "." in a number written for a spreadsheet whose language has another separator.
     if (spreadsheet && decimal != QLatin1String("."))
-        QVERIFY(!records[1].mid(0, column("version")).join(QString()).contains(u'.'));
+        QVERIFY(!firstRow.mid(0, column("version")).join(QString()).contains(u'.'));
 }
 
 // With R_min = R_max = 0.80 the unit compares with the float nearest 0.8,

@@ -26,29 +26,41 @@ namespace {
 
 // Frames of a made-up run: N and Z count up as in a real one, everything
 // else is random; R falls with every frame when asked to, as it does in a
-// real run, so that every frame of a summary counts in its R range.
+// real run, so that every frame of a summary counts in its R range. One
+// 64-bit draw (SplitMix64) gives all of a frame's random fields: the tests
+// make hundreds of thousands of frames.
 class RecordMaker {
 public:
-    explicit RecordMaker(uint32_t seed, bool fallingR = false) : m_random(seed), m_fallingR(fallingR) {}
+    explicit RecordMaker(uint32_t seed, bool fallingR = false) : m_state(seed), m_fallingR(fallingR) {}
     FrameRecord next()
     {
+        const uint64_t draw = nextDraw();
         FrameRecord r{};
-        r.Ones = static_cast<uint8_t>(m_random() % 12);
-        r.Inputs = static_cast<uint16_t>(m_random() & 0x7FF);
-        r.Flags = static_cast<uint8_t>(m_random() & 0x3F);
+        r.Ones = static_cast<uint8_t>((draw & 0xFF) % 12);
+        r.Inputs = static_cast<uint16_t>((draw >> 8) & 0x7FF);
+        r.Flags = static_cast<uint8_t>((draw >> 19) & 0x3F);
         if (r.has(FrameRecord::B))
             ++m_n;
         if (r.has(FrameRecord::C))
             ++m_z;
         r.N = m_n;
         r.Z = m_z;
-        r.R = m_fallingR ? 1.0f - float(m_frames) * 1e-6f : std::uniform_real_distribution<float>(0.0f, 1.0f)(m_random);
+        // The top 24 bits as a float in [0, 1), every value exact.
+        r.R = m_fallingR ? 1.0f - float(m_frames) * 1e-6f : float(draw >> 40) * 0x1p-24f;
         ++m_frames;
         return r;
     }
 
 private:
-    std::mt19937 m_random;
+    uint64_t nextDraw()
+    {
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+
+    uint64_t m_state;
     bool m_fallingR;
     int64_t m_frames = 0;
     int32_t m_n = 0;

@@ -21,29 +21,44 @@ SimpleNeuron::SimpleNeuron(int32_t inputCount, int32_t m, int32_t l, float rMin,
 {
 }
 
-float SimpleNeuron::ThresholdFor(int32_t n) const
+SimpleNeuron::ThresholdBase SimpleNeuron::BaseFor(float rMinValue, float rMaxValue)
 {
-    if (n == 0)
-        return 1.0f;
-
     // Everything below is evaluated in extended precision (long double) from
     // the 32-bit fields and rounded to float once, at the end.
-    const long double rMin = RMin;
-    const long double rMax = RMax;
+    ThresholdBase base;
+    base.RMin = rMinValue;
+    const long double rMin = base.RMin;
+    const long double rMax = rMaxValue;
     const long double one = 1.0L;
 
     // With RMin == 1 the threshold can only be 1. With RMax == 1 the base q is
     // 0, and 0 raised to the positive power M/N is 0, which gives R == 1 too.
     // Both are limits of the formula that ln() cannot evaluate directly.
     if (rMin >= one)
-        return 1.0f;
+        return base;
     const long double q = one - (rMax - rMin) / (one - rMin);
     if (q <= 0.0L)
-        return 1.0f;
+        return base;
+    base.AlwaysOne = false;
+    base.LogQ = std::log(q);
+    return base;
+}
 
-    const long double exponent = static_cast<long double>(M) / static_cast<long double>(n);
-    const long double power = std::exp(std::log(q) * exponent);
-    return static_cast<float>(rMin + (one - rMin) * (one - power));
+float SimpleNeuron::ThresholdWith(const ThresholdBase &base, int32_t m, int32_t n)
+{
+    if (n == 0 || base.AlwaysOne)
+        return 1.0f;
+    const long double one = 1.0L;
+    const long double exponent = static_cast<long double>(m) / static_cast<long double>(n);
+    const long double power = std::exp(base.LogQ * exponent);
+    return static_cast<float>(base.RMin + (one - base.RMin) * (one - power));
+}
+
+float SimpleNeuron::ThresholdFor(int32_t n) const
+{
+    if (n == 0)
+        return 1.0f;
+    return ThresholdWith(BaseFor(RMin, RMax), M, n);
 }
 
 float SimpleNeuron::thresholdForStep()
@@ -52,13 +67,18 @@ float SimpleNeuron::thresholdForStep()
     const uint32_t rMinBits = std::bit_cast<uint32_t>(RMin);
     const uint32_t rMaxBits = std::bit_cast<uint32_t>(RMax);
     LastThreshold &last = m_lastThreshold;
-    if (!last.Known || last.N != N || last.M != M || last.RMinBits != rMinBits || last.RMaxBits != rMaxBits) {
-        last.R = ThresholdFor(N);
-        last.N = N;
-        last.M = M;
+    if (!last.Known || last.RMinBits != rMinBits || last.RMaxBits != rMaxBits) {
+        last.Base = BaseFor(RMin, RMax);
         last.RMinBits = rMinBits;
         last.RMaxBits = rMaxBits;
         last.Known = true;
+        last.RKnown = false;
+    }
+    if (!last.RKnown || last.N != N || last.M != M) {
+        last.R = ThresholdWith(last.Base, M, N);
+        last.N = N;
+        last.M = M;
+        last.RKnown = true;
     }
     return last.R;
 }

@@ -39,17 +39,31 @@ public:
     float R = 0.0f;
 
 private:
-    // The threshold for N, worked out again only when N, M, RMin or RMax
-    // differ from the last step's (N changes only when the unit fires, and
-    // the working out takes a logarithm and a power in extended precision).
+    // What the threshold takes from RMin and RMax alone: whether it is 1
+    // whatever N, else RMin and ln q, where q = 1 - (RMax - RMin) / (1 - RMin).
+    struct ThresholdBase {
+        bool AlwaysOne = true;
+        long double RMin = 0;
+        long double LogQ = 0;
+    };
+    static ThresholdBase BaseFor(float rMin, float rMax);
+    // The threshold for N == n > 0 from that base.
+    static float ThresholdWith(const ThresholdBase &base, int32_t m, int32_t n);
+
+    // The threshold for N, worked out again only when N or M differ from
+    // the last step's (N changes only when the unit fires), and its base only
+    // when RMin or RMax do: the working out takes a logarithm and a power in
+    // extended precision.
     float thresholdForStep();
 
     struct LastThreshold {
         bool Known = false;
-        int32_t N = 0;
-        int32_t M = 0;
         uint32_t RMinBits = 0;
         uint32_t RMaxBits = 0;
+        ThresholdBase Base;
+        bool RKnown = false;
+        int32_t N = 0;
+        int32_t M = 0;
         float R = 0.0f;
     };
     LastThreshold m_lastThreshold;

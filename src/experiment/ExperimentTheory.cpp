@@ -113,14 +113,19 @@ WaitTheory WaitForFirings(const std::vector<long double> &fireProbabilities, int
         ++frame;
         if (cancel && frame % 65536 == 0 && cancel->load(std::memory_order_relaxed))
             break;
-        for (std::size_t k = firings; k-- > 0;) {
-            const long double moved = waiting[k] * fireProbabilities[k];
-            waiting[k] -= moved;
-            if (k + 1 == firings)
-                done += moved;
-            else
-                waiting[k + 1] += moved;
+        // From the highest count down, each count's share that moves on is
+        // taken from the count before any comes in from the count below; the
+        // count's new chance is kept in a register until that has come.
+        std::size_t k = firings - 1;
+        long double moved = waiting[k] * fireProbabilities[k];
+        done += moved;
+        long double kept = waiting[k] - moved;
+        while (k-- > 0) {
+            moved = waiting[k] * fireProbabilities[k];
+            waiting[k + 1] = kept + moved;
+            kept = waiting[k] - moved;
         }
+        waiting[0] = kept;
         survival = 1 - done;
         if (theory.LowerQuartile == 0 && done >= 0.25L)
             theory.LowerQuartile = frame;

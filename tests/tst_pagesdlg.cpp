@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QHash>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 #include <QWindow>
 #include <QXmlStreamReader>
 
@@ -49,6 +51,7 @@ private slots:
     void tabOrder();
     void fonts_data();
     void fonts();
+    void otherWindowsKeepApplicationFont();
     void sliderTexts_data();
     void sliderTexts();
     void rangeCoupling_data();
@@ -440,6 +443,20 @@ void TestPagesDlg::fonts()
     QCOMPARE(font.bold(), bold);
     if (bold)
         QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+void TestPagesDlg::otherWindowsKeepApplicationFont()
+{
+    // The form is made in the dialog's font; the application's font is the
+    // same before and after, and a window of its own (a message box, the
+    // handbook) shows it.
+    const QFont before = QGuiApplication::font();
+    QVERIFY(before.families().value(0) != QStringLiteral("MS Sans Serif"));
+    DialogFixture f;
+    QCOMPARE(QGuiApplication::font(), before);
+    QWidget other;
+    QCOMPARE(other.font(), before);
+    QCOMPARE(f.pauseEdit()->font().families().value(0), QStringLiteral("MS Sans Serif"));
 }
 
 void TestPagesDlg::sliderTexts_data()

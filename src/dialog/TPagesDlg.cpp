@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPair>
@@ -90,7 +91,7 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     // instead of having it changed under them afterwards, which would lay
     // each of them out again.
     applyDialogFont();
-    ui->setupUi(this);
+    setUpForm();
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -154,6 +155,27 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     addLessonActions();
     addHelp();
     connectHandlers();
+}
+
+void TPagesDlg::setUpForm()
+{
+    // A line edit lays out its text as it is made, in the application's font,
+    // before it takes its own; and the form makes each page before the tab
+    // control holds it, so that the page's controls inherit the application's
+    // font until then. The form is made while the application's font is the
+    // dialog's: a start loads only the faces that the window shows. (Set
+    // back, the application's font counts as the program's own for Qt, which
+    // then no longer replaces it with a desktop font changed while the
+    // program runs.)
+    const QFont applicationFont = QGuiApplication::font();
+    QGuiApplication::setFont(font());
+    try {
+        ui->setupUi(this);
+    } catch (...) {
+        QGuiApplication::setFont(applicationFont);
+        throw;
+    }
+    QGuiApplication::setFont(applicationFont);
 }
 
 void TPagesDlg::addHelp()

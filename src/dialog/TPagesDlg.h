@@ -190,6 +190,8 @@ private:
     QString decimalSeparator() const;
     // The dialog's own font, which its controls inherit.
     void applyDialogFont();
+    // The Designer form's controls, made in the dialog's font.
+    void setUpForm();
     // The bold labels' sizes and colours, and the scheme's face.
     void applyDesignedFonts();
     void localizeDesignedNumbers();

@@ -1,15 +1,20 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
+#include "neuron/OneBasedIntArray.h"
 #include "neuron/SimpleNeuron.h"
 #include "simulation/FrameObserver.h"
+#include "simulation/InputDraw.h"
+#include "simulation/LinearCongruentialGenerator.h"
 #include "simulation/PauseSteps.h"
 #include "simulation/SimState.h"
 #include "simulation/Simulation.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -50,6 +55,9 @@ private slots:
     void seededOnceThenContinues();
     void probabilityExtremes_data();
     void probabilityExtremes();
+    void drawBelowProbabilityAtItsBound_data();
+    void drawBelowProbabilityAtItsBound();
+    void inputsFollowTheInputCount();
     void nextFrameDisplayPoints();
     void failedStepStopsBeforeLastPoint();
     void frameNeedsNeuron();
@@ -135,6 +143,81 @@ void TestSimulation::probabilityExtremes()
         QCOMPARE(simulation.State.Ones, expectedOnes);
         QCOMPARE(simulation.State.Sw, expectedSw);
     }
+}
+
+void TestSimulation::drawBelowProbabilityAtItsBound_data()
+{
+    QTest::addColumn<float>("probability");
+    QTest::newRow("0.7") << 0.7f;
+    QTest::newRow("0.5") << 0.5f;
+    QTest::newRow("0.01") << 0.01f;
+    QTest::newRow("one state") << 1.0f / 4294967296.0f;
+    QTest::newRow("less than one state") << 1e-12f;
+    QTest::newRow("just below 1") << std::nextafter(1.0f, 0.0f);
+    QTest::newRow("1") << 1.0f;
+    QTest::newRow("above 1") << 1.5f;
+    QTest::newRow("0") << 0.0f;
+    QTest::newRow("-0") << -0.0f;
+    QTest::newRow("below 0") << -0.25f;
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN();
+}
+
+// An input is 1 where its draw, the generator's state divided by 2^32, lies
+// below the probability: for the states on either side of p * 2^32, and the
+// least and the greatest state.
+void TestSimulation::drawBelowProbabilityAtItsBound()
+{
+    QFETCH(float, probability);
+    const long double product = static_cast<long double>(probability) * 4294967296.0L;
+    QList<uint32_t> states{0u, 1u, 0xFFFFFFFFu};
+    if (product > 2 && product < 4294967294.0L) {
+        const auto near = static_cast<uint32_t>(product);
+        for (uint32_t state = near - 2; state != near + 3; ++state)
+            states << state;
+    }
+    // The multiplier's inverse modulo 2^32 (Newton's iteration), which runs
+    // the generator backwards.
+    uint32_t inverse = LinearCongruentialGenerator::Multiplier;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - LinearCongruentialGenerator::Multiplier * inverse;
+    for (const uint32_t state : states) {
+        // The seed whose next state is this one.
+        const uint32_t seed = (state - LinearCongruentialGenerator::Increment) * inverse;
+        LinearCongruentialGenerator check(seed);
+        QCOMPARE(check.nextRaw(), state);
+        const bool below = static_cast<long double>(state) / 4294967296.0L < static_cast<long double>(probability);
+        LinearCongruentialGenerator generator(seed);
+        OneBasedIntArray inputs(1);
+        bool sw = true;
+        QCOMPARE(DrawInputs(generator, probability, 0.0f, inputs, sw), below ? 1 : 0);
+        QCOMPARE(inputs[1], below ? 1 : 0);
+        QVERIFY(!sw);
+        generator.setSeed(seed);
+        OneBasedIntArray none;
+        DrawInputs(generator, 0.0f, probability, none, sw);
+        QCOMPARE(sw, below);
+    }
+}
+
+// A frame's inputs are as many as the input count it is drawn for, all of
+// them drawn for it, when the count changes between frames too.
+void TestSimulation::inputsFollowTheInputCount()
+{
+    const FixedClock clock(SampleTimeOfDay);
+    Simulation simulation(clock);
+    simulation.Parameters.ProbOne = 1.0f;
+    simulation.GenerateInputs(5);
+    QCOMPARE(simulation.State.Inputs, OneBasedIntArray({1, 1, 1, 1, 1}));
+    simulation.GenerateInputs(11);
+    QCOMPARE(simulation.State.Inputs.size(), 11);
+    QCOMPARE(simulation.State.Ones, 11);
+    simulation.Parameters.ProbOne = 0.0f;
+    simulation.GenerateInputs(11);
+    QCOMPARE(simulation.State.Inputs, OneBasedIntArray(11));
+    QCOMPARE(simulation.State.Ones, 0);
+    simulation.Parameters.ProbOne = 1.0f;
+    simulation.GenerateInputs(2);
+    QCOMPARE(simulation.State.Inputs, OneBasedIntArray({1, 1}));
 }
 
 void TestSimulation::nextFrameDisplayPoints()

@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <utility>
 
 #include "neuron/OneBasedIntArray.h"
 #include "neuron/SimpleNeuron.h"
@@ -50,7 +49,10 @@ void Simulation::ReplayRun(const RunOrigin &origin)
 
 void Simulation::GenerateInputs(int32_t n)
 {
-    OneBasedIntArray inputs(n);
+    // The draws go into the last frame's array where it has the length: every
+    // input is drawn anew.
+    if (State.Inputs.size() != n)
+        State.Inputs = OneBasedIntArray(n);
     if (!m_replaying && !m_seeded) {
         m_generator.setSeed(static_cast<uint32_t>(m_clock.millisecondsOfDayUtc()));
         m_seeded = true;
@@ -62,9 +64,8 @@ void Simulation::GenerateInputs(int32_t n)
     }
 
     bool sw = false;
-    const int32_t ones = DrawInputs(generator, Parameters.ProbOne, Parameters.ProbSw, inputs, sw);
+    const int32_t ones = DrawInputs(generator, Parameters.ProbOne, Parameters.ProbSw, State.Inputs, sw);
 
-    State.Inputs = std::move(inputs);
     State.Ones = ones;
     State.Sw = sw;
 }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "historypage/HistoryPage.h"
+#include "dialog/DeferredButtonMenu.h"
 #include "dialog/LessonActions.h"
 #include "experiment/ExperimentCsv.h"
 #include "experimentpage/ExperimentChart.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeySequence>
 #include <QLatin1String>
 #include <QLineEdit>
@@ -203,6 +205,8 @@ private slots:
     void resetPutsBackTheDesignedStart();
     void resetPutsBackTheExperimentsStart();
     void offeredByButtonMenuAndKeys();
+    void buttonMenuMadeWhenPressed_data();
+    void buttonMenuMadeWhenPressed();
     void saveFailureIsReported();
     void saveOntoALinkOrAFileAsks_data();
     void saveOntoALinkOrAFileAsks();
@@ -826,8 +830,8 @@ void TestLesson::offeredByButtonMenuAndKeys()
         if (other != button)
             QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
     }
-    QVERIFY(button->menu());
-    QCOMPARE(button->menu()->actions(), actions);
+    // Its menu is made when first needed (see buttonMenuMadeWhenPressed).
+    QCOMPARE(button->menu() ? button->menu()->actions() : button->actions(), actions);
     // The background of every page offers them together, above the zoom.
     for (int page = 0; page < f.pages()->count(); ++page) {
         f.pages()->setCurrentIndex(page);
@@ -875,6 +879,60 @@ void TestLesson::offeredByButtonMenuAndKeys()
         QTest::keySequence(focus, press.keys);
         QCOMPARE(seen, QString::fromLatin1(press.modal));
     }
+}
+
+void TestLesson::buttonMenuMadeWhenPressed_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("pointer") << false;
+    QTest::newRow("Space") << true;
+}
+
+void TestLesson::buttonMenuMadeWhenPressed()
+{
+    // A start makes no menu for the Lesson button; the button looks as it
+    // does with its menu, and a press opens the menu, with the lessons'
+    // actions, whether by the pointer or by a key.
+    QFETCH(bool, byKey);
+    DialogFixture f;
+    QVERIFY(f.showAndActivate());
+    auto *button = f.get<QToolButton>("LessonBtn");
+    QVERIFY(!button->menu());
+    QVERIFY(!f.dialog->findChild<QMenu *>(QStringLiteral("LessonMenu")));
+    const QImage unopened = button->grab().toImage();
+
+    QString opened;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            opened = menu->objectName();
+            menu->close();
+        }
+    });
+    closer.start(10);
+    if (byKey) {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTRY_COMPARE(opened, QStringLiteral("LessonMenu"));
+    closer.stop();
+    QMenu *menu = button->menu();
+    QVERIFY(menu);
+    LessonActions &lessons = f.dialog->lessons();
+    QCOMPARE(menu->actions(),
+             (QList<QAction *>{lessons.openAction(), lessons.saveAction(), lessons.resetAction()}));
+    QCOMPARE(menu->accessibleName(), QStringLiteral("Lesson"));
+
+    // Made without a press, the menu leaves the button's look as it was.
+    DialogFixture other;
+    QVERIFY(other.showAndActivate());
+    auto *otherButton = other.get<QToolButton>("LessonBtn");
+    QCOMPARE(otherButton->grab().toImage(), unopened);
+    otherButton->findChild<DeferredButtonMenu *>()->menu();
+    QVERIFY(otherButton->menu());
+    QCOMPARE(otherButton->grab().toImage(), unopened);
 }
 
 void TestLesson::saveFailureIsReported()

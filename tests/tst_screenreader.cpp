@@ -1,6 +1,7 @@
 #include "DialogFixture.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
@@ -8,6 +9,9 @@
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+
+#include <memory>
 
 // With a screen reader listening (see run-with-screen-reader): the scheme's
 // description is announced at a pace one can follow while frames run, and
@@ -19,12 +23,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void announcedAtAPaceEndingOnTheLatest();
+    void lessonButtonIsAMenuButton();
 
 private:
     static void recordEvent(QAccessibleEvent *event);
     static inline QList<qint64> s_announced; // ms since s_clock started
     static inline QObject *s_paintBox = nullptr;
     static inline QElapsedTimer s_clock;
+    // A window made before the screen reader's bridge came up.
+    static inline std::unique_ptr<DialogFixture> s_early;
 };
 
 void TestScreenReader::recordEvent(QAccessibleEvent *event)
@@ -36,6 +43,7 @@ void TestScreenReader::recordEvent(QAccessibleEvent *event)
 void TestScreenReader::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    s_early = std::make_unique<DialogFixture>();
     // The bridge to the screen reader comes up once the session answers.
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     s_clock.start();
@@ -45,6 +53,7 @@ void TestScreenReader::initTestCase()
 void TestScreenReader::cleanupTestCase()
 {
     QAccessible::installUpdateHandler(nullptr);
+    s_early.reset();
 }
 
 void TestScreenReader::announcedAtAPaceEndingOnTheLatest()
@@ -79,6 +88,23 @@ void TestScreenReader::announcedAtAPaceEndingOnTheLatest()
     // is the latest.
     QVERIFY(s_announced.last() >= lastFrame);
     QVERIFY(f.schemeDescription().contains(QStringLiteral("N = %1,").arg(n)));
+}
+
+void TestScreenReader::lessonButtonIsAMenuButton()
+{
+    // The Lesson button, never pressed, is told as a button with a menu that
+    // can be opened, in a window made before the screen reader came and in
+    // one made after.
+    DialogFixture late;
+    for (DialogFixture *f : {s_early.get(), &late}) {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(f->get<QToolButton>("LessonBtn"));
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::ButtonMenu);
+        QVERIFY(button->state().hasPopup);
+        QAccessibleActionInterface *actions = button->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    }
 }
 
 QTEST_MAIN(TestScreenReader)

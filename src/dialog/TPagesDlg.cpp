@@ -6,6 +6,7 @@
 #include "experimentpage/ExperimentPage.h"
 #include "help/HelpController.h"
 #include "historypage/HistoryPage.h"
+#include "DeferredButtonMenu.h"
 #include "LessonActions.h"
 #include "SolidBackground.h"
 
@@ -228,15 +229,12 @@ void TPagesDlg::addLessonActions()
 
     // Ctrl+O and Ctrl+S from every control of the window; the Lesson button
     // and the pages' background offer them with Reset, the background after
-    // the run's pause and speed and before the zoom.
+    // the run's pause and speed and before the zoom. Like the background's,
+    // the button's menu is made when it is first needed.
     const QList<QAction *> actions{m_lessons->openAction(), m_lessons->saveAction(), m_lessons->resetAction()};
     for (QAction *action : actions)
         addAction(action);
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("LessonMenu"));
-    menu->setAccessibleName(QStringLiteral("Lesson"));
-    menu->addActions(actions);
-    ui->LessonBtn->setMenu(menu);
+    new DeferredButtonMenu(*ui->LessonBtn, QStringLiteral("LessonMenu"), QStringLiteral("Lesson"), actions);
 }
 
 QString TPagesDlg::openLesson(const QString &path)

@@ -353,6 +353,21 @@ void TestSchemeCanvas::textAsDrawnByAPainter_data()
         QTest::addRow("italic, ratio %s", at.data()) << ratio << true << colours;
     }
     QTest::newRow("ratio 1.5") << 1.5 << false << colours;
+
+    // Corners at every pair of columns and rows 0 to 3 past a multiple of
+    // four, some beside the lines, twice in one colour and then in another:
+    // at a fractional ratio a text lands at another fraction of a device
+    // pixel at each.
+    QList<TextCall> phases;
+    for (QRgb color : {Red, Red, Blue}) {
+        for (int i = 0; i < 16; ++i)
+            phases.append({{2 + 5 * i, 2 + 13 * (i / 4)}, QStringLiteral("N=5"), color, Face});
+    }
+    for (qreal ratio : {1.25, 1.5, 1.75, 2.5, 1.3}) {
+        const QByteArray at = QByteArray::number(ratio);
+        QTest::addRow("every phase, ratio %s", at.data()) << ratio << false << phases;
+        QTest::addRow("every phase, italic, ratio %s", at.data()) << ratio << true << phases;
+    }
 }
 
 void TestSchemeCanvas::textAsDrawnByAPainter()

@@ -399,12 +399,12 @@ void SchemeCanvas::TextOut(int x, int y, const QString &text)
     if (!m_drawsTexts)
         return;
 
-    // Drawn once for its colours and placement, then copied.
-    const QImage &pixels = m_renderedTexts.find(entry, text, m_fontColor, m_brushColor, place);
-    if (pixels.isNull())
-        drawTextDirectly(corner, text, place);
+    // Drawn once for its colours, placement and phase, then copied.
+    const TextPixelCache::Copy copy = m_renderedTexts.find(entry, text, m_fontColor, m_brushColor, place, corner);
+    if (copy.pixels)
+        copyText(*copy.pixels, copy.at.x(), copy.at.y());
     else
-        copyText(pixels, toDevice(x + place.background.x()), toDevice(y + place.background.y()));
+        drawTextDirectly(corner, text, place);
 }
 
 void SchemeCanvas::drawTextDirectly(QPoint corner, const QString &text, const TextPlacement &place)

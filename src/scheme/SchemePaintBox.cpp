@@ -177,7 +177,7 @@ void SchemePaintBox::showCanvas()
         update();
 }
 
-void SchemePaintBox::paintEvent(QPaintEvent *)
+void SchemePaintBox::paintEvent(QPaintEvent *event)
 {
     {
         const QScopedValueRollback<bool> painting(m_painting, true);
@@ -186,9 +186,22 @@ void SchemePaintBox::paintEvent(QPaintEvent *)
     m_canvas.flush();
     // The image has the box's device pixels, whatever the zoom: drawn over
     // the box it covers them one for one, and the paint's clip keeps it to
-    // what is repainted.
+    // what is repainted. A frame repaints a few separate parts of the box:
+    // each is copied under a clip of its own rectangle, a plain copy of its
+    // rows, where a clip of several rectangles would have the painter blend
+    // the image into it span by span (and hand tall parts to other threads,
+    // which costs more than the copy itself).
     QPainter painter(this);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_image.size()) / devicePixelRatioF()), m_image);
+    const QRectF whole(QPointF(0, 0), QSizeF(m_image.size()) / devicePixelRatioF());
+    const QRegion &region = event->region();
+    if (region.rectCount() <= 1) {
+        painter.drawImage(whole, m_image);
+        return;
+    }
+    for (const QRect &rect : region) {
+        painter.setClipRect(rect);
+        painter.drawImage(whole, m_image);
+    }
 }
 
 void SchemePaintBox::showEvent(QShowEvent *event)

@@ -1,11 +1,13 @@
 #include "FittedLabels.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPoint>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -115,10 +117,12 @@ bool FittedLabels::stepExists(const Designed &label, int step)
 
 void FittedLabels::rowTextChanged(Row &row, QLabel *label)
 {
-    // Within the room that the row keeps for its value, which the value's
-    // box spans: nothing moves.
-    if (row.value.label == label && valueInRoom(row))
+    // Within the room that the row keeps for its value: nothing moves, and
+    // the value's box grows where the text needs more of it.
+    if (row.value.label == label && valueInRoom(row)) {
+        holdValue(row);
         return;
+    }
     if (layOut(row, row.step))
         return;
     // A text wider than any foreseen: the row makes room for it from now on.
@@ -134,14 +138,34 @@ bool FittedLabels::valueInRoom(Row &row)
     constexpr qsizetype MaxCachedInks = 64;
     QLabel *value = row.value.label;
     const QString text = value->text();
-    auto ink = row.valueInks.constFind(text);
-    if (ink == row.valueInks.constEnd()) {
+    auto extent = row.valueInks.constFind(text);
+    if (extent == row.valueInks.constEnd()) {
         if (row.valueInks.size() >= MaxCachedInks)
             row.valueInks.clear();
-        ink = row.valueInks.insert(text, value->fontMetrics().tightBoundingRect(text));
+        const QFontMetricsF metrics(value->font());
+        // The text's advance, rounded up, and a pixel more: at least the
+        // width the label asks for the text (its size hint), which costs
+        // several times as much to work out at every frame.
+        const int advance = static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 1;
+        extent = row.valueInks.insert(text, {value->fontMetrics().tightBoundingRect(text), advance});
     }
-    const QRect placed = ink->translated(value->x(), 0);
+    const QRect placed = extent->ink.translated(value->x(), 0);
     return placed.isEmpty() || (placed.left() >= row.valueFirstInk && row.end - placed.right() - 1 >= ControlGap);
+}
+
+void FittedLabels::holdValue(Row &row)
+{
+    // After valueInRoom(), which has measured the text.
+    QLabel *value = row.value.label;
+    const auto extent = row.valueInks.constFind(value->text());
+    if (extent == row.valueInks.constEnd())
+        return;
+    // The glyphs, which stay within the row, and the label's own size for
+    // the text, which may reach beyond it.
+    const int inkWidth = extent->ink.isEmpty() ? 0 : extent->ink.right() + 1 + InkMargin;
+    const int needed = std::max(extent->advanceWidth, std::min(inkWidth, row.end - value->x()));
+    if (value->width() < needed)
+        value->resize(std::max(needed, value->sizeHint().width()), value->height());
 }
 
 void FittedLabels::fitRow(Row &row)
@@ -186,10 +210,11 @@ bool FittedLabels::layOut(Row &row, int step)
             lastInk = valueLeft + valueInk.right;
         }
         value->setFont(valueFont);
-        // The box spans the value's room, so that a text that changes within
-        // it is only repainted.
+        // The box holds the glyphs of every text foreseen and no more of the
+        // row: a new text repaints the box, not the room up to the row's end.
+        const int inkWidth = valueInk.empty() ? 0 : valueInk.right + 1 + InkMargin;
         const QSize valueSize = row.value.geometry.size().expandedTo(value->sizeHint()).expandedTo(
-            QSize(row.end - valueLeft, 0));
+            QSize(std::min(inkWidth, row.end - valueLeft), 0));
         value->setGeometry(QRect(QPoint(valueLeft, row.value.geometry.y()), valueSize));
     }
     return row.end - lastInk - 1 >= ControlGap;

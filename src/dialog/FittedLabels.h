@@ -24,10 +24,12 @@ class QLabel;
 // fits: the caption before its value with ValueGap clear pixels between
 // their glyphs, the last text ControlGap clear pixels before the row's end.
 // A value label is fitted for the widest of the texts it may show, so that
-// its font stays the same while it changes, and its box spans the room up to
-// the row's end, so that a new text within that room changes nothing but
-// the text. A label's box may reach under the control that ends its row (the
-// controls lie above the labels); its text never does.
+// its font stays the same while it changes. Its box holds the glyphs of
+// those texts and of every text it has shown since (it grows, and never
+// shrinks until the row is fitted again), and no more of the row: a new
+// text repaints that box, not the room up to the row's end. A label's box
+// may reach under the control that ends its row (the controls lie above
+// the labels); its text never does.
 class FittedLabels {
 public:
     static constexpr int ValueGap = 3;
@@ -35,6 +37,9 @@ public:
     static constexpr int MinStretch = 80;
     static constexpr int StretchStep = 5;
     static constexpr int MinPixels = 8;
+    // Pixels a value's box holds beyond its glyphs' rectangle, for their
+    // smoothed edges.
+    static constexpr int InkMargin = 2;
 
     // A row of `caption` alone, or with the `value` it introduces (then
     // `valueTexts` are the widest texts the value may show besides its
@@ -61,6 +66,10 @@ private:
         QRect geometry;
         QFont font;
     };
+    struct TextExtent {
+        QRect ink;
+        int advanceWidth = 0;
+    };
     struct Row {
         Designed caption;
         Designed value; // no label for a caption alone
@@ -68,9 +77,9 @@ private:
         int end = 0;
         int step = 0;          // the fitting step in use: 0 is the designed font
         int valueFirstInk = 0; // where the value's glyphs may begin, after the caption's gap
-        // Glyph rectangles of the value's texts, in its font: read-outs come
-        // back to the same few texts.
-        QHash<QString, QRect> valueInks;
+        // Glyph rectangles of the value's texts, in its font, with the
+        // width each needs: read-outs come back to the same few texts.
+        QHash<QString, TextExtent> valueInks;
     };
     struct PendingRow {
         QLabel *caption;
@@ -90,6 +99,9 @@ private:
     // Whether the value's present text has its glyphs within the room that
     // the row keeps for its value (or has none).
     static bool valueInRoom(Row &row);
+    // Grows the value's box to hold its present text, measured by
+    // valueInRoom(); it never shrinks between two layouts of the row.
+    static void holdValue(Row &row);
     void fitSingle(QLabel *label);
     void fitPendingRowOf(const QLabel *label);
     // The index of the pending row that holds `label`, or -1.

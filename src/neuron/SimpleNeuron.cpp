@@ -21,7 +21,7 @@ SimpleNeuron::SimpleNeuron(int32_t inputCount, int32_t m, int32_t l, float rMin,
 {
 }
 
-SimpleNeuron::ThresholdBase SimpleNeuron::BaseFor(float rMinValue, float rMaxValue)
+SimpleNeuron::ThresholdBase SimpleNeuron::baseFor(float rMinValue, float rMaxValue)
 {
     // Everything below is evaluated in extended precision (long double) from
     // the 32-bit fields and rounded to float once, at the end.
@@ -44,7 +44,7 @@ SimpleNeuron::ThresholdBase SimpleNeuron::BaseFor(float rMinValue, float rMaxVal
     return base;
 }
 
-float SimpleNeuron::ThresholdWith(const ThresholdBase &base, int32_t m, int32_t n)
+float SimpleNeuron::thresholdWith(const ThresholdBase &base, int32_t m, int32_t n)
 {
     if (n == 0 || base.AlwaysOne)
         return 1.0f;
@@ -58,7 +58,7 @@ float SimpleNeuron::ThresholdFor(int32_t n) const
 {
     if (n == 0)
         return 1.0f;
-    return ThresholdWith(BaseFor(RMin, RMax), M, n);
+    return thresholdWith(baseFor(RMin, RMax), M, n);
 }
 
 float SimpleNeuron::thresholdForStep()
@@ -68,14 +68,14 @@ float SimpleNeuron::thresholdForStep()
     const uint32_t rMaxBits = std::bit_cast<uint32_t>(RMax);
     LastThreshold &last = m_lastThreshold;
     if (!last.Known || last.RMinBits != rMinBits || last.RMaxBits != rMaxBits) {
-        last.Base = BaseFor(RMin, RMax);
+        last.Base = baseFor(RMin, RMax);
         last.RMinBits = rMinBits;
         last.RMaxBits = rMaxBits;
         last.Known = true;
         last.RKnown = false;
     }
     if (!last.RKnown || last.N != N || last.M != M) {
-        last.R = ThresholdWith(last.Base, M, N);
+        last.R = thresholdWith(last.Base, M, N);
         last.N = N;
         last.M = M;
         last.RKnown = true;

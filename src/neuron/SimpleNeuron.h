@@ -46,9 +46,9 @@ private:
         long double RMin = 0;
         long double LogQ = 0;
     };
-    static ThresholdBase BaseFor(float rMin, float rMax);
+    static ThresholdBase baseFor(float rMin, float rMax);
     // The threshold for N == n > 0 from that base.
-    static float ThresholdWith(const ThresholdBase &base, int32_t m, int32_t n);
+    static float thresholdWith(const ThresholdBase &base, int32_t m, int32_t n);
 
     // The threshold for N, worked out again only when N or M differ from
     // the last step's (N changes only when the unit fires), and its base only

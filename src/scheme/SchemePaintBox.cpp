@@ -226,6 +226,7 @@ void SchemePaintBox::watchWindow()
         m_watchedWindow->removeEventFilter(this);
     m_watchedWindow = window;
     m_windowExposed = window && window->isExposed();
+    m_windowSizeExposed = window ? window->size() : QSize();
     m_windowSystemKeepsContent = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     if (window)
         window->installEventFilter(this);
@@ -236,12 +237,17 @@ bool SchemePaintBox::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_watchedWindow && event->type() == QEvent::Expose) {
         const bool wasExposed = m_windowExposed;
         m_windowExposed = m_watchedWindow->isExposed();
+        const QSize size = m_watchedWindow->size();
+        const bool grown = size.width() > m_windowSizeExposed.width() || size.height() > m_windowSizeExposed.height();
+        m_windowSizeExposed = size;
         // The window uncovered or shown again: the system asks for a repaint.
         // A Wayland compositor keeps what the window shows and never uncovers
         // it; there Qt exposes a window that is already exposed after each
         // change of its state (it gains or loses the focus), which asks for
-        // nothing.
-        const bool uncovered = wasExposed && !m_windowSystemKeepsContent;
+        // nothing. An X server exposes the parts that a window has gained as
+        // it grew (a zoom): the window's repaint at its new size has painted
+        // them, and nothing the box showed was lost.
+        const bool uncovered = wasExposed && !m_windowSystemKeepsContent && !grown;
         if (m_windowExposed && isVisible() && (!wasExposed || uncovered))
             requestPlatformPaint();
     }

@@ -101,6 +101,9 @@ private:
     bool m_platformPaintDue = true;
     QPointer<QWindow> m_watchedWindow;
     bool m_windowExposed = false;
+    // The window's size at its last expose: an expose after it grew shows
+    // its new parts, which its repaint at the new size has painted.
+    QSize m_windowSizeExposed;
     bool m_windowSystemKeepsContent = false;
     DescriptionFeed *m_description;
 };

@@ -9,6 +9,7 @@
 #include "DeferredButtonMenu.h"
 #include "LessonActions.h"
 #include "SolidBackground.h"
+#include "TabFrameStyle.h"
 
 #include "focus/FocusMarkStyle.h"
 #include "numbertext/NumberFormat.h"
@@ -111,6 +112,9 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     // A frame's new read-outs on the Demonstration page are repainted on the
     // page alone, over the colour of the pane beneath it.
     new SolidBackground(*ui->TabSheet2);
+    // The pages' frame, which the style draws line by line at every size,
+    // is stretched from a picture of it (as quick at 400 % as at 100 %).
+    UseTabFrameStyle(*ui->PageControl1);
 
     applyDesignedFonts();
     localizeDesignedNumbers();

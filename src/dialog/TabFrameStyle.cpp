@@ -1,0 +1,216 @@
+#include "TabFrameStyle.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPoint>
+#include <QPointer>
+#include <QRgb>
+#include <QSize>
+#include <QStyleOption>
+#include <QTabWidget>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The corners kept as the style draws them: wider than any style's rounding
+// and shadow. The picture is two corners and one middle row and column.
+constexpr int Corner = 8;
+constexpr int PictureSide = 2 * Corner + 1;
+// Around the frame, where a style that draws beyond its rect would show it.
+constexpr int Margin = 4;
+
+bool Whole(qreal value)
+{
+    return value == std::floor(value);
+}
+
+// A ground that no frame drawn over it could leave looking alike when the
+// two drawings differ in what they blend.
+QImage PatternedGround(QSize size, QImage::Format format)
+{
+    QImage ground(size, format);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(ground.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgb((x * 37 + y * 11) & 0xff, (y * 59 + x * 3) & 0xff, ((x + y) * 17) & 0xff);
+    }
+    return ground;
+}
+
+// `rows` rows of `width` pixels, row r of which repeats `pixel(r)`.
+template<typename Pixel>
+QImage RepeatedRows(int width, int rows, Pixel pixel)
+{
+    QImage band(width, rows, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < rows; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(band.scanLine(y));
+        std::fill(row, row + width, pixel(y));
+    }
+    return band;
+}
+
+QRgb PixelOf(const QImage &image, int x, int y)
+{
+    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+}
+
+// The frame over `rect`, stretched from `small` (the frame drawn at the
+// picture's size); false where its inside is neither opaque nor clear.
+bool DrawStretched(QPainter &painter, QRect rect, const QImage &small)
+{
+    const QRgb inside = PixelOf(small, Corner, Corner);
+    if (qAlpha(inside) != 0 && qAlpha(inside) != 255)
+        return false;
+    const int innerWidth = rect.width() - 2 * Corner;
+    const int innerHeight = rect.height() - 2 * Corner;
+    const int right = rect.x() + rect.width() - Corner;
+    const int bottom = rect.y() + rect.height() - Corner;
+    const int pictureFar = Corner + 1;
+    painter.drawImage(rect.topLeft(), small, QRect(0, 0, Corner, Corner));
+    painter.drawImage(QPoint(right, rect.y()), small, QRect(pictureFar, 0, Corner, Corner));
+    painter.drawImage(QPoint(rect.x(), bottom), small, QRect(0, pictureFar, Corner, Corner));
+    painter.drawImage(QPoint(right, bottom), small, QRect(pictureFar, pictureFar, Corner, Corner));
+    painter.drawImage(QPoint(rect.x() + Corner, rect.y()),
+                      RepeatedRows(innerWidth, Corner, [&](int y) { return PixelOf(small, Corner, y); }));
+    painter.drawImage(QPoint(rect.x() + Corner, bottom),
+                      RepeatedRows(innerWidth, Corner, [&](int y) { return PixelOf(small, Corner, pictureFar + y); }));
+    // The side edges: each row is the picture's middle row there.
+    QImage leftEdge(Corner, innerHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage rightEdge(Corner, innerHeight, QImage::Format_ARGB32_Premultiplied);
+    const auto *middle = reinterpret_cast<const QRgb *>(small.constScanLine(Corner));
+    for (int y = 0; y < innerHeight; ++y) {
+        std::copy(middle, middle + Corner, reinterpret_cast<QRgb *>(leftEdge.scanLine(y)));
+        std::copy(middle + pictureFar, middle + pictureFar + Corner, reinterpret_cast<QRgb *>(rightEdge.scanLine(y)));
+    }
+    painter.drawImage(QPoint(rect.x(), rect.y() + Corner), leftEdge);
+    painter.drawImage(QPoint(right, rect.y() + Corner), rightEdge);
+    if (qAlpha(inside) == 255)
+        painter.fillRect(QRect(rect.x() + Corner, rect.y() + Corner, innerWidth, innerHeight), QColor(inside));
+    return true;
+}
+
+// A fresh painter on a picture starts as the painter of the frame did.
+void TakeState(QPainter &painter, const QPainter &from)
+{
+    painter.setPen(from.pen());
+    painter.setBrush(from.brush());
+    painter.setFont(from.font());
+    painter.setBackground(from.background());
+    painter.setBackgroundMode(from.backgroundMode());
+    painter.setRenderHints(from.renderHints());
+}
+
+} // namespace
+
+TabFrameStyle::TabFrameStyle(QStyle *base) : QProxyStyle(base) {}
+
+void TabFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    if (element == PE_FrameTabWidget && option && painter && drawStretched(*option, *painter, widget))
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+bool TabFrameStyle::drawStretched(const QStyleOption &option, QPainter &painter, const QWidget *widget) const
+{
+    const QRect rect = option.rect;
+    if (rect.width() < PictureSide || rect.height() < PictureSide || !painter.isActive())
+        return false;
+    // Whole device pixels, blended as the style blends: on a raster image,
+    // neither scaled nor clipped by the painter, at full opacity.
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || engine->type() != QPaintEngine::Raster || device->devType() != QInternal::Image
+        || device->devicePixelRatioF() != 1.0 || painter.hasClipping() || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || !Whole(transform.dx()) || !Whole(transform.dy()))
+        return false;
+    const QImage::Format format = static_cast<const QImage *>(device)->format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+        return false;
+
+    const auto *tabFrame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(&option);
+    Look look{option.state, tabFrame ? int(tabFrame->shape) : -1, option.direction, option.palette.cacheKey(), format,
+              false};
+    const auto same = [&look](const Look &known) {
+        return known.state == look.state && known.shape == look.shape && known.direction == look.direction
+               && known.palette == look.palette && known.format == look.format;
+    };
+    const QImage small = picture(option, QRect(0, 0, PictureSide, PictureSide), painter, widget);
+    auto known = std::find_if(m_looks.cbegin(), m_looks.cend(), same);
+    if (known == m_looks.cend()) {
+        // A handful of looks at most (active, inactive, disabled); a
+        // palette that keeps changing is compared anew each time.
+        if (m_looks.size() >= 16)
+            m_looks.clear();
+        look.stretches = stretchesAlike(option, small, painter, format, widget);
+        m_looks.append(look);
+        known = m_looks.cend() - 1;
+    }
+    if (!known->stretches || !DrawStretched(painter, rect, small))
+        return false;
+    ++m_framesStretched;
+    return true;
+}
+
+QImage TabFrameStyle::picture(const QStyleOption &option, QRect rect, const QPainter &state,
+                              const QWidget *widget) const
+{
+    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    TakeState(painter, state);
+    painter.translate(-rect.topLeft());
+    if (const auto *tabFrame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(&option)) {
+        QStyleOptionTabWidgetFrame copy(*tabFrame);
+        copy.rect = rect;
+        QProxyStyle::drawPrimitive(PE_FrameTabWidget, &copy, &painter, widget);
+    } else {
+        QStyleOption copy(option);
+        copy.rect = rect;
+        QProxyStyle::drawPrimitive(PE_FrameTabWidget, &copy, &painter, widget);
+    }
+    return image;
+}
+
+bool TabFrameStyle::stretchesAlike(const QStyleOption &option, const QImage &small, const QPainter &state,
+                                   QImage::Format format, const QWidget *widget) const
+{
+    const QRect rect = option.rect;
+    QImage own = PatternedGround(rect.size() + QSize(2 * Margin, 2 * Margin), format);
+    QImage stretched = own;
+    const QPoint shift(Margin - rect.x(), Margin - rect.y());
+    {
+        QPainter painter(&own);
+        TakeState(painter, state);
+        painter.translate(shift);
+        QProxyStyle::drawPrimitive(PE_FrameTabWidget, &option, &painter, widget);
+    }
+    {
+        QPainter painter(&stretched);
+        painter.translate(shift);
+        if (!DrawStretched(painter, rect, small))
+            return false;
+    }
+    return own == stretched;
+}
+
+void UseTabFrameStyle(QTabWidget &tabs)
+{
+    static QPointer<TabFrameStyle> style;
+    if (!style) {
+        style = new TabFrameStyle; // follows the application's style, whichever it is
+        style->setParent(QCoreApplication::instance());
+    }
+    tabs.setStyle(style);
+}

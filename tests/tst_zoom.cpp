@@ -6,6 +6,7 @@
 #include "historypage/HistoryChart.h"
 #include "historypage/HistoryPage.h"
 #include "historypage/WrappedText.h"
+#include "scheme/SchemePaintBox.h"
 #include "zoom/WindowZoom.h"
 #include "zoom/ZoomSteps.h"
 
@@ -88,6 +89,8 @@ private slots:
     void largerWindowZoomsContents_data();
     void largerWindowZoomsContents();
     void runGoesOnThroughZoom();
+    void zoomStepDrawsTheSchemeOnce_data();
+    void zoomStepDrawsTheSchemeOnce();
     void neverLargerThanTheScreen();
     void fullScreenEntryFollowsTheWindow();
 };
@@ -548,6 +551,39 @@ void TestZoom::runGoesOnThroughZoom()
     QCOMPARE(f.label("Label12")->text(), QString::number(f.simulation().State.Frames));
 }
 
+void TestZoom::zoomStepDrawsTheSchemeOnce_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("larger") << 100 << 125;
+    QTest::newRow("larger, to the largest") << 300 << 400;
+    QTest::newRow("smaller") << 200 << 150;
+}
+
+void TestZoom::zoomStepDrawsTheSchemeOnce()
+{
+    // The scheme is drawn afresh at the new size, once: the parts of the
+    // window that an X server exposes as the window grows have been painted
+    // with it, and ask for no second drawing.
+    QFETCH(int, from);
+    QFETCH(int, to);
+    DialogFixture f;
+    QVERIFY(Show(f));
+    f.clickRun();
+    f.stepButton()->click();
+    f.dialog->setZoom(from);
+    if (f.dialog->zoom() != from || Fitting(*f.dialog, to) != to)
+        QSKIP("the screen holds no window at that zoom");
+    QTRY_COMPARE(f.dialog->size(), ZoomSteps::Scaled(QSize(433, 249), from));
+    QTRY_VERIFY(!f.paintBox()->platformPaintDue());
+    QTest::qWait(200);
+    QSignalSpy drawings(f.paintBox(), &SchemePaintBox::paint);
+    f.dialog->setZoom(to);
+    QTRY_COMPARE(f.dialog->size(), ZoomSteps::Scaled(QSize(433, 249), to));
+    QTRY_COMPARE(drawings.count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(drawings.count(), 1);
+}
 
 void TestZoom::neverLargerThanTheScreen()
 {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLatin1String>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QPalette>
@@ -14,6 +15,7 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -226,7 +228,7 @@ void SchemePaintBox::watchWindow()
         m_watchedWindow->removeEventFilter(this);
     m_watchedWindow = window;
     m_windowExposed = window && window->isExposed();
-    m_windowSizeExposed = window ? window->size() : QSize();
+    m_windowSizeConfirmed = window ? window->size() : QSize();
     m_windowSystemKeepsContent = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     if (window)
         window->installEventFilter(this);
@@ -234,20 +236,28 @@ void SchemePaintBox::watchWindow()
 
 bool SchemePaintBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize) {
+        // The platform confirms a new size; its other events of the change
+        // are handled before the events posted now.
+        m_windowSizeConfirmed = static_cast<QResizeEvent *>(event)->size();
+        if (!m_windowResizeConfirmed) {
+            m_windowResizeConfirmed = true;
+            QTimer::singleShot(0, this, [this] { m_windowResizeConfirmed = false; });
+        }
+    }
     if (watched == m_watchedWindow && event->type() == QEvent::Expose) {
         const bool wasExposed = m_windowExposed;
         m_windowExposed = m_watchedWindow->isExposed();
-        const QSize size = m_watchedWindow->size();
-        const bool grown = size.width() > m_windowSizeExposed.width() || size.height() > m_windowSizeExposed.height();
-        m_windowSizeExposed = size;
         // The window uncovered or shown again: the system asks for a repaint.
         // A Wayland compositor keeps what the window shows and never uncovers
         // it; there Qt exposes a window that is already exposed after each
         // change of its state (it gains or loses the focus), which asks for
-        // nothing. An X server exposes the parts that a window has gained as
-        // it grew (a zoom): the window's repaint at its new size has painted
-        // them, and nothing the box showed was lost.
-        const bool uncovered = wasExposed && !m_windowSystemKeepsContent && !grown;
+        // nothing. The exposes that answer a change of the window's size (a
+        // zoom) come until the platform has confirmed it, and with the
+        // confirmation: the box has been drawn afresh for that change, and
+        // nothing it showed was lost.
+        const bool resizing = m_watchedWindow->size() != m_windowSizeConfirmed || m_windowResizeConfirmed;
+        const bool uncovered = wasExposed && !m_windowSystemKeepsContent && !resizing;
         if (m_windowExposed && isVisible() && (!wasExposed || uncovered))
             requestPlatformPaint();
     }

@@ -101,9 +101,10 @@ private:
     bool m_platformPaintDue = true;
     QPointer<QWindow> m_watchedWindow;
     bool m_windowExposed = false;
-    // The window's size at its last expose: an expose after it grew shows
-    // its new parts, which its repaint at the new size has painted.
-    QSize m_windowSizeExposed;
+    // The window's size as the platform last confirmed it, and whether it
+    // has just done so: exposes then answer the change of size.
+    QSize m_windowSizeConfirmed;
+    bool m_windowResizeConfirmed = false;
     bool m_windowSystemKeepsContent = false;
     DescriptionFeed *m_description;
 };

@@ -79,6 +79,41 @@ protected:
     }
 };
 
+// A parent of one colour while narrow, a gradient once wide.
+class WideningPanel : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, width() < 300 ? Qt::white : Qt::darkGray);
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+// The paint events that `counted` had received when `widget` received its
+// first one.
+class PaintsBefore : public QObject {
+public:
+    PaintsBefore(QWidget *widget, const PaintCount &counted) : m_counted(counted)
+    {
+        widget->installEventFilter(this);
+    }
+    int count = -1;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && count < 0)
+            count = m_counted.count;
+        return false;
+    }
+
+private:
+    const PaintCount &m_counted;
+};
+
 } // namespace
 
 class TestSolidBackground : public QObject {
@@ -92,6 +127,8 @@ private slots:
     void changesRepaintThePageAlone();
     void followsTheAncestorsPalette();
     void noOneColourBeneath();
+    void resizedKeepsItsFillForItsPaint();
+    void resizedOverAnotherLookGivesItsFillUp();
 
 private:
     QString m_style;
@@ -207,6 +244,54 @@ void TestSolidBackground::noOneColourBeneath()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(50);
     QVERIFY(!background->colour().has_value());
+    QVERIFY(!page->autoFillBackground());
+}
+
+void TestSolidBackground::resizedKeepsItsFillForItsPaint()
+{
+    // A zoom resizes the page and its ancestors: the page is painted at once
+    // with its fill, the pane painted once beneath it (not rendered band by
+    // band first to find the colour under it), and looked at afterwards.
+    TabWindow solid;
+    TabWindow plain;
+    auto *background = new SolidBackground(*solid.page);
+    solid.window.show();
+    plain.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&solid.window));
+    QTRY_VERIFY(background->colour().has_value());
+    const QColor colour = *background->colour();
+    QTest::qWait(50);
+    PaintCount tabPaints(solid.tabs);
+    PaintsBefore tabPaintsBeforePage(solid.page, tabPaints);
+    solid.window.resize(480, 320);
+    plain.window.resize(480, 320);
+    QVERIFY(background->colour().has_value());
+    QTRY_VERIFY(tabPaintsBeforePage.count >= 0);
+    QCOMPARE(tabPaintsBeforePage.count, 1);
+    // Looked at after the paint: the same colour.
+    QTRY_VERIFY(tabPaints.count > 1);
+    QCOMPARE(background->colour().value_or(QColor()), colour);
+    QCOMPARE(solid.window.grab().toImage(), plain.window.grab().toImage());
+}
+
+void TestSolidBackground::resizedOverAnotherLookGivesItsFillUp()
+{
+    QWidget window;
+    window.resize(200, 120);
+    auto *panel = new WideningPanel;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(panel);
+    auto *page = new QWidget(panel);
+    page->setGeometry(10, 10, 100, 60);
+    auto *label = new QLabel(QStringLiteral("12"), page);
+    label->move(4, 4);
+    auto *background = new SolidBackground(*page);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(background->colour().has_value());
+    // Wide, the panel paints a gradient beneath the page.
+    window.resize(400, 240);
+    QTRY_VERIFY(!background->colour().has_value());
     QVERIFY(!page->autoFillBackground());
 }
 

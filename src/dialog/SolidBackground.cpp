@@ -59,7 +59,15 @@ bool SolidBackground::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
         if (own) {
             watchScreen();
-            invalidate();
+            geometryChanged();
+        }
+        break;
+    case QEvent::Paint:
+        // Painted with the fill it kept: looked at again after this paint,
+        // which reaches the screen first.
+        if (own && m_examineAfterPaint) {
+            m_examineAfterPaint = false;
+            examineSoon();
         }
         break;
     case QEvent::ActivationChange:
@@ -73,6 +81,8 @@ bool SolidBackground::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Move:
     case QEvent::Resize:
+        geometryChanged();
+        break;
     case QEvent::StyleChange:
     case QEvent::EnabledChange:
     case QEvent::LayoutDirectionChange:
@@ -96,10 +106,29 @@ void SolidBackground::watchScreen()
     connect(window, &QWindow::screenChanged, this, &SolidBackground::invalidate);
 }
 
+void SolidBackground::geometryChanged()
+{
+    // A zoom moves and resizes the widget and all its ancestors: the colour
+    // beneath it is the pane's as before, and looking at it (rendering the
+    // ancestors over the whole widget) would delay the zoomed window's first
+    // paint by milliseconds.
+    if (colour() && !m_examinePending && onWholePixels()) {
+        m_examineAfterPaint = true;
+        return;
+    }
+    invalidate();
+}
+
 void SolidBackground::invalidate()
 {
+    m_examineAfterPaint = false;
     if (m_widget.autoFillBackground())
         m_widget.setAutoFillBackground(false);
+    examineSoon();
+}
+
+void SolidBackground::examineSoon()
+{
     if (m_examinePending)
         return;
     m_examinePending = true;
@@ -115,8 +144,12 @@ void SolidBackground::examine()
     if (!m_widget.isVisible() || m_foreignPalette)
         return; // a hidden one is looked at when shown
     const std::optional<QColor> beneath = colourBeneath();
-    if (!beneath)
+    if (!beneath) {
+        // A fill kept through a change of geometry is given up.
+        if (m_widget.autoFillBackground())
+            m_widget.setAutoFillBackground(false);
         return;
+    }
     if (m_widget.palette().color(BackgroundRole) != *beneath) {
         // That role alone is the widget's own: the others it inherits, as
         // its children do.
@@ -128,26 +161,33 @@ void SolidBackground::examine()
     m_widget.setAutoFillBackground(true);
 }
 
-std::optional<QColor> SolidBackground::colourBeneath() const
+bool SolidBackground::onWholePixels() const
 {
     if (m_ancestors.isEmpty())
-        return std::nullopt;
+        return false;
     for (const QPointer<QWidget> &ancestor : m_ancestors) {
         if (!ancestor)
-            return std::nullopt;
+            return false;
     }
     QWidget *window = m_ancestors.last();
     if (!window->isWindow())
-        return std::nullopt;
-    // Whole device pixels, so that the widget's fill covers the same pixels
-    // as the painting beneath it did.
+        return false;
     const qreal ratio = m_widget.devicePixelRatioF();
     const QRect inWindow(m_widget.mapTo(window, QPoint(0, 0)), m_widget.size());
-    if (m_widget.size().isEmpty() || !whole(inWindow.left() * ratio) || !whole(inWindow.top() * ratio)
-        || !whole(inWindow.width() * ratio) || !whole(inWindow.height() * ratio) || !whole(BandRows * ratio))
-        return std::nullopt;
+    return !m_widget.size().isEmpty() && whole(inWindow.left() * ratio) && whole(inWindow.top() * ratio)
+           && whole(inWindow.width() * ratio) && whole(inWindow.height() * ratio) && whole(BandRows * ratio);
+}
 
-    const int deviceWidth = static_cast<int>(inWindow.width() * ratio);
+std::optional<QColor> SolidBackground::colourBeneath() const
+{
+    // Whole device pixels, so that the widget's fill covers the same pixels
+    // as the painting beneath it did.
+    if (!onWholePixels())
+        return std::nullopt;
+    QWidget *window = m_ancestors.last();
+    const qreal ratio = m_widget.devicePixelRatioF();
+
+    const int deviceWidth = static_cast<int>(m_widget.width() * ratio);
     QImage band(QSize(deviceWidth, static_cast<int>(BandRows * ratio)), QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(ratio);
     std::optional<QRgb> colour;

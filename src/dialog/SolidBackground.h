@@ -24,7 +24,10 @@ class QEvent;
 // activated or deactivated. Until then, and where the ancestors paint more
 // than one colour beneath it (a style's gradient, a texture) or the device
 // pixels do not line up with its logical ones, the widget stays transparent,
-// as Qt makes it.
+// as Qt makes it. A change of geometry alone (a zoom, a move) leaves a fill
+// that still lies on whole device pixels in place for the widget's next
+// paint, and the colour beneath is worked out again right after that paint
+// (should it differ, the widget is repainted then).
 //
 // The colour is kept in the widget's AlternateBase role, its background role
 // then, which only item views paint with (their alternate rows): the roles
@@ -43,8 +46,15 @@ protected:
 private:
     // Transparent now; looked at again from the event queue.
     void invalidate();
+    // The widget or an ancestor shown, moved or resized: a filled widget
+    // that still lies on whole device pixels keeps its fill for its next
+    // paint, and is looked at again once it has been painted.
+    void geometryChanged();
+    void examineSoon();
     void examine();
     void watchScreen();
+    // Whether the widget lies on whole device pixels of its window.
+    bool onWholePixels() const;
     // The one colour beneath the widget, if there is one.
     std::optional<QColor> colourBeneath() const;
 
@@ -53,4 +63,5 @@ private:
     QPointer<QWindow> m_watchedWindow;
     const bool m_foreignPalette;
     bool m_examinePending = false;
+    bool m_examineAfterPaint = false;
 };

@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -46,10 +48,23 @@ constexpr double FrameOfTheScreenMs = 16.0;
 constexpr int SettleMs = 150;
 constexpr int GiveUpMs = 5000;
 
+// The X server has handled every request the program has sent it: a round
+// trip on the program's own connection, whose requests the server handles
+// in order. Unlike QGuiApplication::sync(), it handles none of the
+// program's events meanwhile: work that the program posts after a paint is
+// no part of the time to that paint. Nothing on a platform without a server.
+void ServerHasAll()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (connection)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 // Ends `loop` at the first paint of `window` at `size`, once that paint has
 // been flushed to the window system (its children and the flush of the
 // backing store follow the top-level's paint before control returns to the
-// event loop; the sync is a round trip that confirms it).
+// event loop; the round trip confirms that the server has it).
 class PaintAtSize final : public QObject {
 public:
     PaintAtSize(QWidget &window, QSize size, QEventLoop &loop) : m_window(window), m_size(size), m_loop(loop)
@@ -64,7 +79,7 @@ protected:
         if (!m_seen && watched == &m_window && event->type() == QEvent::Paint && m_window.size() == m_size) {
             m_seen = true;
             QTimer::singleShot(0, this, [this] {
-                QGuiApplication::sync();
+                ServerHasAll();
                 endNs = MonotonicNs();
                 m_loop.quit();
             });

@@ -44,11 +44,10 @@ bool isClear(const quint32 *pixels, int count)
 // Whether `count` pixels are all opaque.
 bool isOpaqueRun(const quint32 *pixels, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        if (qAlpha(pixels[i]) != 255)
-            return false;
-    }
-    return true;
+    quint32 all = ~0u;
+    for (int i = 0; i < count; ++i)
+        all &= pixels[i];
+    return qAlpha(all) == 255;
 }
 
 } // namespace
@@ -253,8 +252,9 @@ TextPixelCache::Shape TextPixelCache::draw(const QString &text, QColor color, QC
         if (!clear)
             return shape; // a glyph reaches out of the background
         // The background covers its box whole (so that a copy of it is what
-        // the canvas shows after drawing the text).
-        if (besideBox && !isOpaqueRun(row + deviceBox.left(), deviceBox.width()))
+        // the canvas shows after drawing the text); at a whole ratio its
+        // edges lie on device pixels' edges.
+        if (m_phase > 1 && besideBox && !isOpaqueRun(row + deviceBox.left(), deviceBox.width()))
             return shape;
     }
     shape.offset = deviceBox.topLeft() - (origin - phase) / m_phase * m_phasePixels;

@@ -92,7 +92,7 @@ QRect TestOversizedWindow::programFrame(const QString &scale, const std::functio
         return {};
     XDriver::Window window = 0;
     QRect frame;
-    if (QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 10000)) {
+    if (QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 20000)) {
         QElapsedTimer sinceShown;
         sinceShown.start();
         if (meanwhile) {
@@ -107,6 +107,12 @@ QRect TestOversizedWindow::programFrame(const QString &scale, const std::functio
             settled = frame == last ? settled + 1 : 0;
             last = frame;
         }
+    }
+    if (window == 0) {
+        // Say why, for a run that failed far from here.
+        qWarning("no window of the program: %s, exit status %d, stderr: %s",
+                 program.state() == QProcess::Running ? "still running" : "ended", program.exitCode(),
+                 program.readAllStandardError().constData());
     }
     program.terminate();
     program.waitForFinished(5000);

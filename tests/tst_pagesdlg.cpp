@@ -2,20 +2,26 @@
 
 #include <QAbstractSlider>
 #include <QColor>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QFrame>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLatin1String>
+#include <QList>
 #include <QLocale>
 #include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
+#include <QObject>
+#include <QPaintEvent>
 #include <QPair>
+#include <QRegion>
 #include <QPalette>
 #include <QPoint>
 #include <QPointF>
@@ -31,6 +37,7 @@
 #include <QWindow>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 class TestPagesDlg : public QObject {
@@ -45,6 +52,7 @@ private slots:
     void labelsGrowToFit();
     void textsClearOfEachOther();
     void readoutsFitTheirNumbers();
+    void frameRepaintsReadoutTextsAlone();
     void demonstrationRowsFitWhenSeen_data();
     void demonstrationRowsFitWhenSeen();
     void windowShowsEveryFrame();
@@ -322,6 +330,89 @@ void TestPagesDlg::readoutsFitTheirNumbers()
     f.stepButton()->click();
     QCOMPARE(f.label("Label12")->text(), QStringLiteral("1"));
     QVERIFY(fitted(1));
+}
+
+namespace {
+
+// What the window's widgets repaint, in the window's coordinates.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget &window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintedRegion() override { qApp->removeEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == &m_window)
+            region += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(&m_window, QPoint(0, 0)));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget &m_window;
+};
+
+} // namespace
+
+void TestPagesDlg::frameRepaintsReadoutTextsAlone()
+{
+    // A frame repaints each read-out's new text, not the room beside it up
+    // to the next control on its line: on a read-out's line, from its left
+    // edge to that control, nothing is repainted (whatever lies beneath the
+    // read-out included) past its designed box or more than two characters
+    // past the widest text it has shown (a read-out keeps room for the
+    // widest text it may show: two digits of ones for one).
+    DialogFixture f;
+    struct Readout {
+        const char *name;
+        int designedWidth;
+        const char *next;
+        int widestText = 0;
+    };
+    QList<Readout> readouts{{"Label12", 8, "Button1"}, {"Label16", 8, "Panel3"}, {"Label14", 30, "Panel3"}};
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    QWidget *window = f.dialog.get();
+    const auto noteTexts = [&] {
+        for (Readout &readout : readouts) {
+            QLabel *label = f.label(readout.name);
+            readout.widestText =
+                std::max(readout.widestText, QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        }
+    };
+    noteTexts();
+    f.clickRun();
+    int repainted = 0;
+    for (int frame = 1; frame <= 120; ++frame) {
+        noteTexts();
+        QCoreApplication::processEvents();
+        PaintedRegion painted(*window);
+        f.stepButton()->click();
+        QCoreApplication::processEvents();
+        noteTexts();
+        for (const Readout &readout : readouts) {
+            QLabel *label = f.label(readout.name);
+            const QPoint corner = label->mapTo(window, QPoint(0, 0));
+            const int end = f.get<QWidget>(readout.next)->mapTo(window, QPoint(0, 0)).x();
+            const QRegion line = painted.region & QRect(corner.x(), corner.y(), end - corner.x(), label->height());
+            if (line.isEmpty())
+                continue;
+            ++repainted;
+            const int allowed = std::max(readout.designedWidth,
+                                         readout.widestText + 2 * QFontMetrics(label->font()).averageCharWidth());
+            QVERIFY2(line.boundingRect().right() < corner.x() + allowed,
+                     qPrintable(QStringLiteral("frame %1: %2 \"%3\" repainted up to %4, %5 allowed")
+                                    .arg(frame)
+                                    .arg(QLatin1String(readout.name), label->text())
+                                    .arg(line.boundingRect().right() - corner.x())
+                                    .arg(allowed)));
+        }
+    }
+    // The frame count at every frame, the others when they change.
+    QVERIFY(repainted >= 120);
 }
 
 void TestPagesDlg::demonstrationRowsFitWhenSeen_data()

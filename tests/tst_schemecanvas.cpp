@@ -520,6 +520,28 @@ void TestSchemeCanvas::textAgainAtItsCorner_data()
             c.Line(0, 40 - round, 139, 40 - round);
         }
     });
+    const TextScript fillOver = [](SchemeCanvas &c, const TextWriter &text) {
+        text(40, 10, QStringLiteral("N=12"));
+        c.FillRect(42, 12, 50, 16);
+        text(40, 10, QStringLiteral("N=12"));
+        c.setBrushColor(QColor(White));
+        c.Ellipse(36, 6, 48, 20);
+        c.setBrushColor(QColor(Brush));
+        text(40, 10, QStringLiteral("N=12"));
+    };
+    QTest::newRow("a fill over it between") << 1.0 << fillOver;
+    QTest::newRow("a fill over it between, ratio 2") << 2.0 << fillOver;
+    // Copied again where another text's pixels went over it between.
+    const TextScript textOver = [](SchemeCanvas &, const TextWriter &text) {
+        text(40, 10, QStringLiteral("N=12"));
+        text(46, 13, QStringLiteral("Z=7"));
+        text(40, 10, QStringLiteral("N=12"));
+        text(40, 10, QStringLiteral("N=12"));
+        text(34, 8, QStringLiteral("Z=7"));
+        text(40, 10, QStringLiteral("N=12"));
+    };
+    QTest::newRow("another text over it between") << 1.0 << textOver;
+    QTest::newRow("another text over it between, ratio 2") << 2.0 << textOver;
     QTest::newRow("the image cleared between") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
         c.Line(0, 14, 139, 14);
         text(20, 10, QStringLiteral("Swf=1"));

@@ -32,6 +32,7 @@ void SchemeCanvas::setImage(QImage *image)
 {
     flush();
     m_image = image;
+    m_copiedTexts.clear();
     m_scale = image ? image->devicePixelRatio() : 1.0;
     m_textFontReady = false;
     const QSize logical = image ? QSize(static_cast<int>(std::ceil(image->width() / m_scale)),
@@ -131,14 +132,20 @@ void SchemeCanvas::fillDevice(int x1, int y1, int x2, int y2, QColor color)
     if (!m_image || x2 <= x1 || y2 <= y1)
         return;
     m_drawn.add(x1, y1, x2, y2);
+    m_copiedTexts.drawn(QRect(x1, y1, x2 - x1, y2 - y1));
     devicePainter().fillRect(QRect(x1, y1, x2 - x1, y2 - y1), color);
 }
 
 void SchemeCanvas::copyText(const QImage &pixels, int x, int y)
 {
-    const QRect area = QRect(QPoint(x, y), pixels.size()) & m_image->rect();
+    const QRect place(QPoint(x, y), pixels.size());
+    const QRect area = place & m_image->rect();
     if (area.isEmpty())
         return;
+    // The same pixels, copied here last and not drawn over since.
+    if (m_copiedTexts.holds(place, pixels.cacheKey()))
+        return;
+    m_copiedTexts.copied(place, pixels.cacheKey());
     int first = area.top();
     int last = area.bottom();
     if (pixels.format() == m_image->format()) {
@@ -416,6 +423,8 @@ void SchemeCanvas::drawTextDirectly(QPoint corner, const QString &text, const Te
         background.united(QRect(corner, QSize(1, height))).adjusted(-height, -height, height, height);
     m_drawn.add(toDevice(reach.left()), toDevice(reach.top()), toDevice(reach.right() + 1),
                 toDevice(reach.bottom() + 1));
+    m_copiedTexts.drawn(QRect(QPoint(toDevice(reach.left()), toDevice(reach.top())),
+                              QPoint(toDevice(reach.right() + 1) - 1, toDevice(reach.bottom() + 1) - 1)));
     QPainter &painter = logicalPainter();
     if (!place.clipped) {
         if (!m_painterHasTextFont) {

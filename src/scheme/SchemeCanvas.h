@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CanvasLineMap.h"
+#include "CopiedTexts.h"
 #include "DrawnArea.h"
 #include "TextPixelCache.h"
 #include "TextPlacement.h"
@@ -123,7 +124,8 @@ private:
     // changes.
     void prepareTextFont();
     // A text's pixels at device (x, y); rows that show them already are left
-    // as they are.
+    // as they are, and pixels copied there last and not drawn over since
+    // are not even compared.
     void copyText(const QImage &pixels, int x, int y);
     void drawTextDirectly(QPoint corner, const QString &text, const TextPlacement &place);
 
@@ -147,4 +149,5 @@ private:
     bool m_copiesTexts = true;
     TextPixelCache m_renderedTexts;
     DrawnArea m_drawn; // device pixels
+    CopiedTexts m_copiedTexts;
 };

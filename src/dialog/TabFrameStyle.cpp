@@ -32,17 +32,22 @@ bool Whole(qreal value)
 }
 
 // A ground that no frame drawn over it could leave looking alike when the
-// two drawings differ in what they blend.
-QImage PatternedGround(QSize size, QImage::Format format)
+// two drawings differ in what they blend; its rows from `firstRow` on.
+QImage PatternedGround(QSize size, QImage::Format format, int firstRow = 0)
 {
     QImage ground(size, format);
     for (int y = 0; y < size.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(ground.scanLine(y));
+        const int at = firstRow + y;
         for (int x = 0; x < size.width(); ++x)
-            row[x] = qRgb((x * 37 + y * 11) & 0xff, (y * 59 + x * 3) & 0xff, ((x + y) * 17) & 0xff);
+            row[x] = qRgb((x * 37 + at * 11) & 0xff, (at * 59 + x * 3) & 0xff, ((x + at) * 17) & 0xff);
     }
     return ground;
 }
+
+// The rows of the stretched frame drawn at a time for the comparison: beside
+// the style's frame, a large pane is held whole only once.
+constexpr int BandRows = 32;
 
 // `rows` rows of `width` pixels, row r of which repeats `pixel(r)`.
 template<typename Pixel>
@@ -188,7 +193,6 @@ bool TabFrameStyle::stretchesAlike(const QStyleOption &option, const QImage &sma
 {
     const QRect rect = option.rect;
     QImage own = PatternedGround(rect.size() + QSize(2 * Margin, 2 * Margin), format);
-    QImage stretched = own;
     const QPoint shift(Margin - rect.x(), Margin - rect.y());
     {
         QPainter painter(&own);
@@ -196,13 +200,21 @@ bool TabFrameStyle::stretchesAlike(const QStyleOption &option, const QImage &sma
         painter.translate(shift);
         QProxyStyle::drawPrimitive(PE_FrameTabWidget, &option, &painter, widget);
     }
-    {
-        QPainter painter(&stretched);
-        painter.translate(shift);
-        if (!DrawStretched(painter, rect, small))
+    // The stretched frame is drawn from whole pictures at whole pixels, so
+    // that a band of it has the pixels of the same rows of the whole.
+    for (int top = 0; top < own.height(); top += BandRows) {
+        const int rows = std::min(BandRows, own.height() - top);
+        QImage stretched = PatternedGround(QSize(own.width(), rows), format, top);
+        {
+            QPainter painter(&stretched);
+            painter.translate(shift - QPoint(0, top));
+            if (!DrawStretched(painter, rect, small))
+                return false;
+        }
+        if (stretched != own.copy(0, top, own.width(), rows))
             return false;
     }
-    return own == stretched;
+    return true;
 }
 
 void UseTabFrameStyle(QTabWidget &tabs)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -87,15 +88,15 @@ void TestTabFrameStyle::framesAsTheStyleDrawsThem_data()
     QTest::addColumn<bool>("active");
     QTest::addColumn<int>("stretched"); // of the three frames drawn
     // The Demonstration page's pane at 100 % and at 400 %, and panes too
-    // small to stretch (their larger size stretches).
+    // small to stretch (their larger size is the look's first sight).
     for (const QString &name : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
         const QByteArray style = name.toLatin1();
-        QTest::newRow(style + " 100 %") << name << QRect(6, 27, 422, 216) << true << 3;
-        QTest::newRow(style + " 100 %, inactive") << name << QRect(6, 27, 422, 216) << false << 3;
-        QTest::newRow(style + " 400 %") << name << QRect(22, 81, 1688, 900) << true << 3;
-        QTest::newRow(style + " an odd size") << name << QRect(3, 5, 101, 37) << true << 3;
-        QTest::newRow(style + " narrow") << name << QRect(3, 5, 12, 300) << true << 1;
-        QTest::newRow(style + " flat") << name << QRect(3, 5, 300, 9) << true << 1;
+        QTest::newRow(style + " 100 %") << name << QRect(6, 27, 422, 216) << true << 2;
+        QTest::newRow(style + " 100 %, inactive") << name << QRect(6, 27, 422, 216) << false << 2;
+        QTest::newRow(style + " 400 %") << name << QRect(22, 81, 1688, 900) << true << 2;
+        QTest::newRow(style + " an odd size") << name << QRect(3, 5, 101, 37) << true << 2;
+        QTest::newRow(style + " narrow") << name << QRect(3, 5, 12, 300) << true << 0;
+        QTest::newRow(style + " flat") << name << QRect(3, 5, 300, 9) << true << 0;
     }
 }
 
@@ -112,15 +113,18 @@ void TestTabFrameStyle::framesAsTheStyleDrawsThem()
     tabs.resize(pane.size() + QSize(40, 100));
     const QSize image = pane.size() + QSize(pane.x() + 9, pane.y() + 9);
     const QStyle::State state = active ? QStyle::State_Active : QStyle::State_None;
-    // Twice: the first look compares itself with the style, the second is
-    // drawn as the first decided.
-    for (int time = 0; time < 2; ++time)
+    // Twice: the look's first sight is drawn by the style, and compared
+    // with the stretched frame once the events have been handled; the second
+    // is drawn as the comparison decided.
+    for (int time = 0; time < 2; ++time) {
         QCOMPARE(Frame(style, tabs, pane, image, 1, state), Frame(*base, tabs, pane, image, 1, state));
+        QCoreApplication::processEvents();
+    }
     // Another size of the same look.
     const QRect larger = pane.adjusted(0, 0, 37, 11);
     QCOMPARE(Frame(style, tabs, larger, image + QSize(37, 11), 1, state),
              Frame(*base, tabs, larger, image + QSize(37, 11), 1, state));
-    // Stretched, each time the pane leaves room for the corners.
+    // Stretched once compared, where the pane leaves room for the corners.
     QCOMPARE(style.framesStretched(), stretched);
 }
 
@@ -131,6 +135,8 @@ void TestTabFrameStyle::paneThatDoesNotStretchIsDrawnByItsStyle()
     QTabWidget tabs;
     for (const QRect pane : {QRect(6, 27, 422, 216), QRect(22, 81, 1688, 900)}) {
         const QSize image = pane.size() + QSize(40, 100);
+        Frame(style, tabs, pane, image);
+        QCoreApplication::processEvents();
         const QImage drawn = Frame(style, tabs, pane, image);
         QCOMPARE(drawn, Frame(base, tabs, pane, image));
         QCOMPARE(style.framesStretched(), 0);
@@ -146,13 +152,14 @@ void TestTabFrameStyle::scaledPainterIsLeftToTheStyle()
     const std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
     TabFrameStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
     QTabWidget tabs;
+    const QRect pane(6, 27, 422, 216);
+    Frame(style, tabs, pane, QSize(440, 250));
+    QCoreApplication::processEvents();
     for (const qreal ratio : {1.5, 2.0}) {
-        const QRect pane(6, 27, 422, 216);
         QCOMPARE(Frame(style, tabs, pane, QSize(440, 250), ratio), Frame(*base, tabs, pane, QSize(440, 250), ratio));
     }
     QCOMPARE(style.framesStretched(), 0);
     // At ratio 1 the same look is stretched.
-    const QRect pane(6, 27, 422, 216);
     QCOMPARE(Frame(style, tabs, pane, QSize(440, 250)), Frame(*base, tabs, pane, QSize(440, 250)));
     QCOMPARE(style.framesStretched(), 1);
 }

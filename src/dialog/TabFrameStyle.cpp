@@ -1,21 +1,26 @@
 #include "TabFrameStyle.h"
 
 #include <QColor>
+#include <QBrush>
 #include <QCoreApplication>
+#include <QFont>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPen>
 #include <QPoint>
 #include <QPointer>
 #include <QRgb>
 #include <QSize>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -101,18 +106,31 @@ bool DrawStretched(QPainter &painter, QRect rect, const QImage &small)
     return true;
 }
 
-// A fresh painter on a picture starts as the painter of the frame did.
-void TakeState(QPainter &painter, const QPainter &from)
-{
-    painter.setPen(from.pen());
-    painter.setBrush(from.brush());
-    painter.setFont(from.font());
-    painter.setBackground(from.background());
-    painter.setBackgroundMode(from.backgroundMode());
-    painter.setRenderHints(from.renderHints());
-}
-
 } // namespace
+
+// What a fresh painter on a picture takes from the painter of the frame.
+struct TabFrameStyle::PainterState {
+    explicit PainterState(const QPainter &painter)
+        : pen(painter.pen()), brush(painter.brush()), font(painter.font()), background(painter.background()),
+          backgroundMode(painter.backgroundMode()), hints(painter.renderHints())
+    {
+    }
+    void applyTo(QPainter &painter) const
+    {
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.setFont(font);
+        painter.setBackground(background);
+        painter.setBackgroundMode(backgroundMode);
+        painter.setRenderHints(hints);
+    }
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    QBrush background;
+    Qt::BGMode backgroundMode;
+    QPainter::RenderHints hints;
+};
 
 TabFrameStyle::TabFrameStyle(QStyle *base) : QProxyStyle(base) {}
 
@@ -145,36 +163,57 @@ bool TabFrameStyle::drawStretched(const QStyleOption &option, QPainter &painter,
         return false;
 
     const auto *tabFrame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(&option);
-    Look look{option.state, tabFrame ? int(tabFrame->shape) : -1, option.direction, option.palette.cacheKey(), format,
-              false};
-    const auto same = [&look](const Look &known) {
-        return known.state == look.state && known.shape == look.shape && known.direction == look.direction
-               && known.palette == look.palette && known.format == look.format;
-    };
-    const QImage small = picture(option, QRect(0, 0, PictureSide, PictureSide), painter, widget);
-    auto known = std::find_if(m_looks.cbegin(), m_looks.cend(), same);
+    const Look look{option.state, tabFrame ? int(tabFrame->shape) : -1, option.direction, option.palette.cacheKey(),
+                    format};
+    const auto known = std::find_if(m_looks.cbegin(), m_looks.cend(),
+                                    [&look](const Look &other) { return other.sameAs(look); });
     if (known == m_looks.cend()) {
-        // A handful of looks at most (active, inactive, disabled); a
-        // palette that keeps changing is compared anew each time.
+        // A new look is drawn by the style, and compared once the window
+        // has been painted (not in the way of the window's first paint).
+        // A handful of looks at most (active, inactive, disabled); a palette
+        // that keeps changing is compared anew each time.
         if (m_looks.size() >= 16)
             m_looks.clear();
-        look.stretches = stretchesAlike(option, small, painter, format, widget);
         m_looks.append(look);
-        known = m_looks.cend() - 1;
+        compareLater(option, PainterState(painter), widget);
+        return false;
     }
-    if (!known->stretches || !DrawStretched(painter, rect, small))
+    if (!known->compared || !known->stretches)
+        return false;
+    const QImage small = picture(option, QRect(0, 0, PictureSide, PictureSide), PainterState(painter), widget);
+    if (!DrawStretched(painter, rect, small))
         return false;
     ++m_framesStretched;
     return true;
 }
 
-QImage TabFrameStyle::picture(const QStyleOption &option, QRect rect, const QPainter &state,
+void TabFrameStyle::compareLater(const QStyleOption &option, const PainterState &state, const QWidget *widget) const
+{
+    const auto *tabFrame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(&option);
+    const std::shared_ptr<const QStyleOption> copy =
+        tabFrame ? std::shared_ptr<const QStyleOption>(std::make_shared<QStyleOptionTabWidgetFrame>(*tabFrame))
+                 : std::make_shared<QStyleOption>(option);
+    const Look look = m_looks.last();
+    // The widget only informs the style; it may be gone by then.
+    const QPointer<QWidget> target(const_cast<QWidget *>(widget));
+    QTimer::singleShot(0, this, [this, copy, state, look, target] {
+        const auto known =
+            std::find_if(m_looks.begin(), m_looks.end(), [&look](const Look &other) { return other.sameAs(look); });
+        if (known == m_looks.end() || known->compared)
+            return;
+        const QImage small = picture(*copy, QRect(0, 0, PictureSide, PictureSide), state, target);
+        known->stretches = stretchesAlike(*copy, small, state, look.format, target);
+        known->compared = true;
+    });
+}
+
+QImage TabFrameStyle::picture(const QStyleOption &option, QRect rect, const PainterState &state,
                               const QWidget *widget) const
 {
     QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    TakeState(painter, state);
+    state.applyTo(painter);
     painter.translate(-rect.topLeft());
     if (const auto *tabFrame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(&option)) {
         QStyleOptionTabWidgetFrame copy(*tabFrame);
@@ -188,7 +227,7 @@ QImage TabFrameStyle::picture(const QStyleOption &option, QRect rect, const QPai
     return image;
 }
 
-bool TabFrameStyle::stretchesAlike(const QStyleOption &option, const QImage &small, const QPainter &state,
+bool TabFrameStyle::stretchesAlike(const QStyleOption &option, const QImage &small, const PainterState &state,
                                    QImage::Format format, const QWidget *widget) const
 {
     const QRect rect = option.rect;
@@ -196,7 +235,7 @@ bool TabFrameStyle::stretchesAlike(const QStyleOption &option, const QImage &sma
     const QPoint shift(Margin - rect.x(), Margin - rect.y());
     {
         QPainter painter(&own);
-        TakeState(painter, state);
+        state.applyTo(painter);
         painter.translate(shift);
         QProxyStyle::drawPrimitive(PE_FrameTabWidget, &option, &painter, widget);
     }

@@ -15,13 +15,14 @@ class QWidget;
 // stretched from the picture's middle rows and columns. Fusion's frame is a
 // fill and three rectangles of translucent lines, which the raster engine
 // draws pixel by pixel: about 3 ms at 400 % on a large pane, as much as the
-// rest of the window. The picture is drawn by the style itself, and before a
-// look of the frame (its state, palette, direction and shape) is drawn that
-// way, the stretched frame is compared once with the style's own, pixel for
-// pixel, over a patterned ground at the size asked for: a look that differs
-// (a gradient, a texture, a gap under the selected tab) is drawn by the
-// style each time, as it is where the painter is scaled, rotated, clipped,
-// translucent or not on whole device pixels.
+// rest of the window. The picture is drawn by the style itself. A look of
+// the frame (its state, palette, direction and shape) is drawn by the style
+// when first seen, and then, from the event queue, the stretched frame is
+// compared once with the style's own, pixel for pixel, over a patterned
+// ground at that size: a look that differs (a gradient, a texture, a gap
+// under the selected tab) is drawn by the style each time, as it is where
+// the painter is scaled, rotated, clipped, translucent or not on whole
+// device pixels.
 class TabFrameStyle final : public QProxyStyle {
     Q_OBJECT
 
@@ -42,19 +43,28 @@ private:
         Qt::LayoutDirection direction;
         qint64 palette;
         QImage::Format format;
-        bool stretches;
+        bool compared = false;
+        bool stretches = false;
+        bool sameAs(const Look &other) const
+        {
+            return state == other.state && shape == other.shape && direction == other.direction
+                   && palette == other.palette && format == other.format;
+        }
     };
+    struct PainterState;
 
     // Draws the frame stretched from its picture; false where it cannot.
     bool drawStretched(const QStyleOption &option, QPainter &painter, const QWidget *widget) const;
+    // Compares the stretched frame of the look just added with the style's
+    // own, from the event queue.
+    void compareLater(const QStyleOption &option, const PainterState &state, const QWidget *widget) const;
     // The frame of `option` drawn by the style with its rect at `rect`, on
-    // a transparent picture of that size.
-    // The painter starts as `state` does.
-    QImage picture(const QStyleOption &option, QRect rect, const QPainter &state, const QWidget *widget) const;
+    // a transparent picture of that size, by a painter set as `state`.
+    QImage picture(const QStyleOption &option, QRect rect, const PainterState &state, const QWidget *widget) const;
     // Whether the frame stretched from `small` over the option's rect is the
     // style's own frame there, pixel for pixel, on an image of `format`.
-    bool stretchesAlike(const QStyleOption &option, const QImage &small, const QPainter &state, QImage::Format format,
-                        const QWidget *widget) const;
+    bool stretchesAlike(const QStyleOption &option, const QImage &small, const PainterState &state,
+                        QImage::Format format, const QWidget *widget) const;
 
     mutable QList<Look> m_looks;
     mutable int m_framesStretched = 0;

@@ -57,9 +57,11 @@ bool SolidBackground::eventFilter(QObject *watched, QEvent *event)
     const bool own = watched == &m_widget;
     switch (event->type()) {
     case QEvent::Show:
+        // Shown again, it is looked at before its first paint: what lies
+        // beneath may have changed in ways a hidden widget does not hear of.
         if (own) {
             watchScreen();
-            geometryChanged();
+            invalidate();
         }
         break;
     case QEvent::Paint:

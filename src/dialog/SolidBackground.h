@@ -46,9 +46,9 @@ protected:
 private:
     // Transparent now; looked at again from the event queue.
     void invalidate();
-    // The widget or an ancestor shown, moved or resized: a filled widget
-    // that still lies on whole device pixels keeps its fill for its next
-    // paint, and is looked at again once it has been painted.
+    // The widget or an ancestor moved or resized: a filled widget that
+    // still lies on whole device pixels keeps its fill for its next paint,
+    // and is looked at again once it has been painted.
     void geometryChanged();
     void examineSoon();
     void examine();

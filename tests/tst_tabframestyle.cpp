@@ -87,16 +87,18 @@ void TestTabFrameStyle::framesAsTheStyleDrawsThem_data()
     QTest::addColumn<QRect>("pane");
     QTest::addColumn<bool>("active");
     QTest::addColumn<int>("stretched"); // of the three frames drawn
-    // The Demonstration page's pane at 100 % and at 400 %, and panes too
-    // small to stretch (their larger size is the look's first sight).
+    // The Demonstration page's pane at 400 %, 200 % and 100 % (drawn by the
+    // style: it costs little there), and panes too small to stretch (their
+    // larger size is the look's first sight).
     for (const QString &name : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
         const QByteArray style = name.toLatin1();
-        QTest::newRow(style + " 100 %") << name << QRect(6, 27, 422, 216) << true << 2;
-        QTest::newRow(style + " 100 %, inactive") << name << QRect(6, 27, 422, 216) << false << 2;
         QTest::newRow(style + " 400 %") << name << QRect(22, 81, 1688, 900) << true << 2;
-        QTest::newRow(style + " an odd size") << name << QRect(3, 5, 101, 37) << true << 2;
-        QTest::newRow(style + " narrow") << name << QRect(3, 5, 12, 300) << true << 0;
-        QTest::newRow(style + " flat") << name << QRect(3, 5, 300, 9) << true << 0;
+        QTest::newRow(style + " 400 %, inactive") << name << QRect(22, 81, 1688, 900) << false << 2;
+        QTest::newRow(style + " 200 %") << name << QRect(11, 41, 844, 432) << true << 2;
+        QTest::newRow(style + " an odd size") << name << QRect(3, 5, 1001, 377) << true << 2;
+        QTest::newRow(style + " 100 %") << name << QRect(6, 27, 422, 216) << true << 0;
+        QTest::newRow(style + " narrow") << name << QRect(3, 5, 12, 3000) << true << 0;
+        QTest::newRow(style + " flat") << name << QRect(3, 5, 3000, 9) << true << 0;
     }
 }
 
@@ -147,20 +149,21 @@ void TestTabFrameStyle::paneThatDoesNotStretchIsDrawnByItsStyle()
 
 void TestTabFrameStyle::scaledPainterIsLeftToTheStyle()
 {
-    // On a screen of ratio 1.5 the frame's lines fall on no whole device
-    // pixels of the picture: it is drawn as the style draws it.
+    // On a screen of ratio 1.5 the lines of a large pane's frame fall on no
+    // whole device pixels of the picture: it is drawn as the style draws it.
     const std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
     TabFrameStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
     QTabWidget tabs;
-    const QRect pane(6, 27, 422, 216);
-    Frame(style, tabs, pane, QSize(440, 250));
+    const QRect pane(22, 81, 1688, 900);
+    const QSize image(1720, 990);
+    Frame(style, tabs, pane, image);
     QCoreApplication::processEvents();
     for (const qreal ratio : {1.5, 2.0}) {
-        QCOMPARE(Frame(style, tabs, pane, QSize(440, 250), ratio), Frame(*base, tabs, pane, QSize(440, 250), ratio));
+        QCOMPARE(Frame(style, tabs, pane, image, ratio), Frame(*base, tabs, pane, image, ratio));
     }
     QCOMPARE(style.framesStretched(), 0);
     // At ratio 1 the same look is stretched.
-    QCOMPARE(Frame(style, tabs, pane, QSize(440, 250)), Frame(*base, tabs, pane, QSize(440, 250)));
+    QCOMPARE(Frame(style, tabs, pane, image), Frame(*base, tabs, pane, image));
     QCOMPARE(style.framesStretched(), 1);
 }
 

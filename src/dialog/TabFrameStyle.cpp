@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTransform>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,9 @@ constexpr int Corner = 8;
 constexpr int PictureSide = 2 * Corner + 1;
 // Around the frame, where a style that draws beyond its rect would show it.
 constexpr int Margin = 4;
+// Panes of fewer pixels are drawn by the style: twice the designed pane and
+// more, from a zoom of about 150 % up.
+constexpr qint64 SmallestStretchedPane = 2 * 422 * 216;
 
 bool Whole(qreal value)
 {
@@ -145,20 +149,25 @@ void TabFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
 bool TabFrameStyle::drawStretched(const QStyleOption &option, QPainter &painter, const QWidget *widget) const
 {
     const QRect rect = option.rect;
-    if (rect.width() < PictureSide || rect.height() < PictureSide || !painter.isActive())
+    // A pane of the window's designed size costs the style little to draw;
+    // its picture, and the comparison of its look, would cost more memory
+    // at start-up than they save there.
+    if (rect.width() < PictureSide || rect.height() < PictureSide || !painter.isActive()
+        || qint64(rect.width()) * rect.height() < SmallestStretchedPane)
         return false;
     // Whole device pixels, blended as the style blends: on a raster image,
     // neither scaled nor clipped by the painter, at full opacity.
     const QPaintEngine *engine = painter.paintEngine();
     const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
-    if (!device || engine->type() != QPaintEngine::Raster || device->devType() != QInternal::Image
-        || device->devicePixelRatioF() != 1.0 || painter.hasClipping() || painter.opacity() != 1.0
+    const auto *image = dynamic_cast<const QImage *>(device);
+    if (!image || engine->type() != QPaintEngine::Raster || device->devicePixelRatioF() != 1.0
+        || painter.hasClipping() || painter.opacity() != 1.0
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QTransform transform = painter.deviceTransform();
     if (transform.type() > QTransform::TxTranslate || !Whole(transform.dx()) || !Whole(transform.dy()))
         return false;
-    const QImage::Format format = static_cast<const QImage *>(device)->format();
+    const QImage::Format format = image->format();
     if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
         return false;
 

@@ -15,7 +15,8 @@ class QWidget;
 // stretched from the picture's middle rows and columns. Fusion's frame is a
 // fill and three rectangles of translucent lines, which the raster engine
 // draws pixel by pixel: about 3 ms at 400 % on a large pane, as much as the
-// rest of the window. The picture is drawn by the style itself. A look of
+// rest of the window. A pane not much larger than the window's designed
+// one is left to the style. The picture is drawn by the style itself. A look of
 // the frame (its state, palette, direction and shape) is drawn by the style
 // when first seen, and then, from the event queue, the stretched frame is
 // compared once with the style's own, pixel for pixel, over a patterned

@@ -1,4 +1,5 @@
 #include "scheme/SchemeCanvas.h"
+#include "PixelDifference.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -74,15 +75,6 @@ void stripe(QImage &image)
     QPainter painter(&image);
     for (int x = 0; x < image.width(); x += 3)
         painter.fillRect(QRect(x, 0, 1, image.height()), QColor(Pen));
-}
-
-int differingPixels(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
 }
 
 } // namespace

@@ -114,6 +114,27 @@ private:
     const PaintCount &m_counted;
 };
 
+// A shown window whose panel of type `Panel` holds a page with a label and
+// its solid background.
+template<typename Panel>
+struct PanelWindow {
+    PanelWindow()
+    {
+        window.resize(200, 120);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(panel);
+        page->setGeometry(10, 10, 100, 60);
+        label->move(4, 4);
+        background = new SolidBackground(*page);
+        window.show();
+    }
+    QWidget window;
+    Panel *panel = new Panel;
+    QWidget *page = new QWidget(panel);
+    QLabel *label = new QLabel(QStringLiteral("12"), page);
+    SolidBackground *background = nullptr;
+};
+
 } // namespace
 
 class TestSolidBackground : public QObject {
@@ -230,21 +251,11 @@ void TestSolidBackground::followsTheAncestorsPalette()
 
 void TestSolidBackground::noOneColourBeneath()
 {
-    QWidget window;
-    window.resize(200, 120);
-    auto *panel = new GradientPanel;
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(panel);
-    auto *page = new QWidget(panel);
-    page->setGeometry(10, 10, 100, 60);
-    auto *label = new QLabel(QStringLiteral("12"), page);
-    label->move(4, 4);
-    auto *background = new SolidBackground(*page);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PanelWindow<GradientPanel> f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     QTest::qWait(50);
-    QVERIFY(!background->colour().has_value());
-    QVERIFY(!page->autoFillBackground());
+    QVERIFY(!f.background->colour().has_value());
+    QVERIFY(!f.page->autoFillBackground());
 }
 
 void TestSolidBackground::resizedKeepsItsFillForItsPaint()
@@ -276,23 +287,13 @@ void TestSolidBackground::resizedKeepsItsFillForItsPaint()
 
 void TestSolidBackground::resizedOverAnotherLookGivesItsFillUp()
 {
-    QWidget window;
-    window.resize(200, 120);
-    auto *panel = new WideningPanel;
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(panel);
-    auto *page = new QWidget(panel);
-    page->setGeometry(10, 10, 100, 60);
-    auto *label = new QLabel(QStringLiteral("12"), page);
-    label->move(4, 4);
-    auto *background = new SolidBackground(*page);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(background->colour().has_value());
+    PanelWindow<WideningPanel> f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QTRY_VERIFY(f.background->colour().has_value());
     // Wide, the panel paints a gradient beneath the page.
-    window.resize(400, 240);
-    QTRY_VERIFY(!background->colour().has_value());
-    QVERIFY(!page->autoFillBackground());
+    f.window.resize(400, 240);
+    QTRY_VERIFY(!f.background->colour().has_value());
+    QVERIFY(!f.page->autoFillBackground());
 }
 
 QTEST_MAIN(TestSolidBackground)

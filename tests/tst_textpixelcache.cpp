@@ -1,3 +1,4 @@
+#include "PixelDifference.h"
 #include "scheme/CanvasLineMap.h"
 #include "scheme/TextPixelCache.h"
 #include "scheme/TextPlacement.h"
@@ -63,15 +64,6 @@ void paste(QImage &image, const TextPixelCache::Copy &copy)
         for (int x = 0; x < copy.pixels->width(); ++x)
             if (image.rect().contains(copy.at + QPoint(x, y)))
                 image.setPixel(copy.at + QPoint(x, y), copy.pixels->pixel(x, y));
-}
-
-int differingPixels(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
 }
 
 // The canvas's text font, as the canvas prepares it above a ratio of 1.

@@ -66,30 +66,30 @@ struct TabWindow {
     QPushButton *button;
 };
 
-// A parent that paints a gradient: no one colour beneath its children.
+// A parent that paints a gradient, once it is `plainBelow` pixels wide: no
+// one colour beneath its children.
 class GradientPanel : public QWidget {
+public:
+    explicit GradientPanel(int plainBelow = 0) : m_plainBelow(plainBelow) {}
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         QLinearGradient gradient(0, 0, 0, height());
         gradient.setColorAt(0, Qt::white);
-        gradient.setColorAt(1, Qt::darkGray);
+        gradient.setColorAt(1, width() < m_plainBelow ? Qt::white : Qt::darkGray);
         painter.fillRect(rect(), gradient);
     }
+
+private:
+    int m_plainBelow;
 };
 
 // A parent of one colour while narrow, a gradient once wide.
-class WideningPanel : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, Qt::white);
-        gradient.setColorAt(1, width() < 300 ? Qt::white : Qt::darkGray);
-        painter.fillRect(rect(), gradient);
-    }
+class WideningPanel : public GradientPanel {
+public:
+    WideningPanel() : GradientPanel(300) {}
 };
 
 // The paint events that `counted` had received when `widget` received its

@@ -534,6 +534,22 @@ void TestSchemeCanvas::textAgainAtItsCorner_data()
     };
     QTest::newRow("another text over it between") << 1.0 << textOver;
     QTest::newRow("another text over it between, ratio 2") << 2.0 << textOver;
+    // A whole drawing between, which writes the text and draws over it
+    // while it does not remember where texts went.
+    const TextScript wholeDrawing = [](SchemeCanvas &c, const TextWriter &text) {
+        text(40, 10, QStringLiteral("N=12"));
+        c.beginWholeDrawing();
+        c.FillRect(42, 12, 50, 16);
+        text(40, 10, QStringLiteral("N=12"));
+        c.setBrushColor(QColor(White));
+        c.FillRect(38, 8, 60, 22);
+        c.setBrushColor(QColor(Brush));
+        c.endWholeDrawing();
+        text(40, 10, QStringLiteral("N=12"));
+    };
+    QTest::newRow("a whole drawing between") << 1.0 << wholeDrawing;
+    QTest::newRow("a whole drawing between, ratio 2") << 2.0 << wholeDrawing;
+    QTest::newRow("a whole drawing between, ratio 1.5") << 1.5 << wholeDrawing;
     QTest::newRow("the image cleared between") << 1.0 << TextScript([](SchemeCanvas &c, const TextWriter &text) {
         c.Line(0, 14, 139, 14);
         text(20, 10, QStringLiteral("Swf=1"));

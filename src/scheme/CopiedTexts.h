@@ -23,6 +23,8 @@ public:
     // `pixels` have been copied to `place`, over whatever lay there.
     void copied(const QRect &place, qint64 pixels)
     {
+        if (m_resting)
+            return;
         drawn(place);
         if (m_copies.size() == MaxCopies)
             m_copies.erase(m_copies.begin());
@@ -32,12 +34,24 @@ public:
     // Something else has been drawn over `area`.
     void drawn(const QRect &area)
     {
+        if (m_copies.isEmpty())
+            return;
         m_copies.erase(std::remove_if(m_copies.begin(), m_copies.end(),
                                       [&](const Copy &copy) { return copy.place.intersects(area); }),
                        m_copies.end());
     }
 
     void clear() { m_copies.clear(); }
+
+    // A whole drawing writes each text once among a few hundred fills, each
+    // of which would be checked against every text so far: nothing is
+    // remembered from rest() until resume().
+    void rest()
+    {
+        m_copies.clear();
+        m_resting = true;
+    }
+    void resume() { m_resting = false; }
 
 private:
     struct Copy {
@@ -47,4 +61,5 @@ private:
     // More than the scheme writes in a frame.
     static constexpr qsizetype MaxCopies = 64;
     QVarLengthArray<Copy, MaxCopies> m_copies;
+    bool m_resting = false;
 };

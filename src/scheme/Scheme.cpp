@@ -51,6 +51,11 @@ void Scheme::drawWholeFor(const SimState &shown, SchemeCanvas &c, int width, int
 void Scheme::draw(const SimState &state, bool beeps, SchemeCanvas &c, int width, int height, QColor buttonFace)
 {
     using namespace SchemePalette;
+    struct WholeDrawing {
+        explicit WholeDrawing(SchemeCanvas &canvas) : canvas(canvas) { canvas.beginWholeDrawing(); }
+        ~WholeDrawing() { canvas.endWholeDrawing(); }
+        SchemeCanvas &canvas;
+    } whole(c);
 
     const int32_t n = m_parameters.InputCount;
 

@@ -450,6 +450,16 @@ void SchemeCanvas::drawTextDirectly(QPoint corner, const QString &text, const Te
     painter.restore();
 }
 
+void SchemeCanvas::beginWholeDrawing()
+{
+    m_copiedTexts.rest();
+}
+
+void SchemeCanvas::endWholeDrawing()
+{
+    m_copiedTexts.resume();
+}
+
 void SchemeCanvas::Clear(QColor color)
 {
     if (!m_image)

@@ -89,6 +89,11 @@ public:
     // Fills the whole image, whatever the brush.
     void Clear(QColor color);
 
+    // Around a drawing of the whole scheme, which writes each text once:
+    // where texts were copied is remembered for the frames, not during it.
+    void beginWholeDrawing();
+    void endWholeDrawing();
+
     // The part of the image drawn since the last call, in whole logical
     // pixels round what was drawn, emptied. A text drawn over the same
     // pixels as before has changed nothing and is left out.

@@ -38,7 +38,10 @@
 
 namespace {
 
-constexpr int ScreenTimeoutMs = 5000;
+// How long the screen may take to show what a test waits for: the real
+// program under the sanitizers, on a full machine, has taken over 5 s to
+// draw its title bar.
+constexpr int ScreenTimeoutMs = 15000;
 constexpr int ProgramTimeoutMs = 15000;
 // The first input's digit on the scheme, in the paint box (n = 5).
 const QRect FirstDigit(1, 34, 7, 11);

@@ -330,7 +330,8 @@ QRect TestAppearance::programFrame(const std::function<void(XDriver::Window)> &m
         return {};
     XDriver::Window window = 0;
     QRect frame;
-    if (QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 10000)) {
+    // A machine busy building can keep the window from coming up for seconds.
+    if (QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 30000)) {
         QElapsedTimer sinceShown;
         sinceShown.start();
         if (meanwhile) {
@@ -348,6 +349,11 @@ QRect TestAppearance::programFrame(const std::function<void(XDriver::Window)> &m
             settled = frame == last ? settled + 1 : 0;
             last = frame;
         }
+    } else {
+        // Say why, for a run that failed far from here.
+        qWarning("no window of the program: %s, exit status %d, stderr: %s",
+                 program.state() == QProcess::Running ? "still running" : "ended", program.exitCode(),
+                 program.readAllStandardError().constData());
     }
     program.terminate();
     program.waitForFinished(5000);

@@ -92,7 +92,7 @@ QRect TestOversizedWindow::programFrame(const QString &scale, const std::functio
         return {};
     XDriver::Window window = 0;
     QRect frame;
-    if (QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 20000)) {
+    if (QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 30000)) {
         QElapsedTimer sinceShown;
         sinceShown.start();
         if (meanwhile) {

@@ -63,6 +63,23 @@ int Fitting(const TPagesDlg &dialog, int percent)
     return std::min(percent, ZoomSteps::LargestFitting(QSize(433, 249), room));
 }
 
+// At ratio 2 keeps `picture` in `kept`; at ratio 1 compares it, pixel for
+// pixel, with the picture kept there.
+void KeepOrCompare(const QImage &picture, const QString &kept, bool keep)
+{
+    QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    if (keep) {
+        QVERIFY(image.save(kept));
+        return;
+    }
+    if (!QFileInfo::exists(kept))
+        QSKIP("the ratio-2 picture was not made");
+    const QImage expected = QImage(kept).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), expected.size());
+    QCOMPARE(image, expected);
+}
+
 } // namespace
 
 class TestZoom : public QObject {
@@ -431,17 +448,7 @@ void TestZoom::schemeAtTwiceEqualsRatioTwo()
     f.dialog->DrawScheme();
     for (int frame = 0; frame < 40; ++frame)
         f.stepButton()->click();
-    QImage image = f.paintBox()->image().convertToFormat(QImage::Format_RGB32);
-    image.setDevicePixelRatio(1);
-    if (ratioTwo) {
-        QVERIFY(image.save(kept));
-        return;
-    }
-    if (!QFileInfo::exists(kept))
-        QSKIP("the ratio-2 picture was not made");
-    QImage expected(kept);
-    QCOMPARE(image.size(), expected.size());
-    QCOMPARE(image, expected.convertToFormat(QImage::Format_RGB32));
+    KeepOrCompare(f.paintBox()->image(), kept, ratioTwo);
 }
 
 void TestZoom::chartAtTwiceEqualsRatioTwo()
@@ -467,17 +474,9 @@ void TestZoom::chartAtTwiceEqualsRatioTwo()
     }
     chart.refresh();
     chart.view().Select(30);
-    QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    image.setDevicePixelRatio(1);
+    const QImage image = chart.grab().toImage();
     QCOMPARE(image.size(), QSize(636, 222));
-    if (ratioTwo) {
-        QVERIFY(image.save(kept));
-        return;
-    }
-    if (!QFileInfo::exists(kept))
-        QSKIP("the ratio-2 picture was not made");
-    const QImage expected = QImage(kept).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(image, expected);
+    KeepOrCompare(image, kept, ratioTwo);
 }
 
 void TestZoom::keysStepThroughZoom()

@@ -328,7 +328,9 @@ void TestExperimentPage::cancelKeepsTheRunsDone()
     QVERIFY(page.start(2));
     QTRY_VERIFY(page.progress()->text().contains(QStringLiteral("frames/s")));
     f.get<QPushButton>("ExperimentCancelBtn")->click();
-    QVERIFY(finished.wait(10000));
+    // Workers that have all stopped already finish the experiment within
+    // the click.
+    QVERIFY(!finished.isEmpty() || finished.wait(10000));
     QVERIFY(!page.running());
     QVERIFY(page.progress()->text().startsWith(QStringLiteral("Cancelled")));
     QVERIFY(f.get<QPushButton>("ExperimentStartBtn")->isEnabled());

@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,45 @@ constexpr int64_t FramesPerReport = 4096;
 
 // Takes each piece of the text; false when it could not be written.
 using CsvOutput = std::function<bool(const char *data, std::size_t size)>;
+
+// A real's text (as std::to_chars writes it, with ".") appended to `out`
+// with the format's decimal separator, quoted where the format asks for it.
+void AppendReal(std::string &out, const CsvFormat &format, const char *begin, const char *end)
+{
+    if (format.DecimalSeparator == ".") {
+        out.append(begin, end);
+        return;
+    }
+    const bool quoted = format.QuoteReals && std::find(begin, end, '.') != end;
+    if (quoted)
+        out.push_back('"');
+    for (const char *c = begin; c != end; ++c) {
+        if (*c == '.')
+            out.append(format.DecimalSeparator.constData(), static_cast<std::size_t>(format.DecimalSeparator.size()));
+        else
+            out.push_back(*c);
+    }
+    if (quoted)
+        out.push_back('"');
+}
+
+// The fewest digits that read back as the same value of this type.
+template <typename Real>
+void AppendShortest(std::string &out, const CsvFormat &format, Real value)
+{
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    AppendReal(out, format, digits, result.ptr);
+}
+
+// A 32-bit float with FloatDigits significant digits: its decimal value as
+// far as it tells the float from its neighbours.
+void AppendFloatDigits(std::string &out, const CsvFormat &format, float value)
+{
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, FloatDigits);
+    AppendReal(out, format, digits, result.ptr);
+}
 
 class CsvWriter {
 public:
@@ -78,22 +119,16 @@ public:
         separate();
         m_buffer.push_back(value ? '1' : '0');
     }
-    // The fewest digits that read back as the same value of this type.
     template <typename Real>
     void shortest(Real value)
     {
-        char digits[64];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        real(digits, result.ptr);
+        separate();
+        AppendShortest(m_buffer, m_format, value);
     }
-    // A 32-bit float with FloatDigits significant digits: its decimal value
-    // as far as it tells the float from its neighbours.
     void floatDigits(float value)
     {
-        char digits[64];
-        const auto result =
-            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, FloatDigits);
-        real(digits, result.ptr);
+        separate();
+        AppendFloatDigits(m_buffer, m_format, value);
     }
     void endRecord()
     {
@@ -102,6 +137,24 @@ public:
         if (m_buffer.size() >= FlushBytes)
             flush();
     }
+    // A whole record written straight into the text: room for at most
+    // `bytes` characters, where the record is written from the pointer
+    // returned, and endRecord(end) with the end of what was written (the
+    // line end included).
+    char *room(std::size_t bytes)
+    {
+        const std::size_t at = m_buffer.size();
+        m_buffer.resize(at + bytes);
+        return m_buffer.data() + at;
+    }
+    void endRecord(const char *end)
+    {
+        m_buffer.resize(static_cast<std::size_t>(end - m_buffer.data()));
+        m_first = true;
+        if (m_buffer.size() >= FlushBytes)
+            flush();
+    }
+    char separator() const { return m_format.FieldSeparator; }
     bool flush()
     {
         if (!m_ok)
@@ -120,28 +173,6 @@ private:
         if (!m_first)
             m_buffer.push_back(m_format.FieldSeparator);
         m_first = false;
-    }
-    // A number's text with the format's decimal separator, quoted where the
-    // format asks for it.
-    void real(const char *begin, const char *end)
-    {
-        separate();
-        if (m_format.DecimalSeparator == ".") {
-            m_buffer.append(begin, end);
-            return;
-        }
-        const bool quoted = m_format.QuoteReals && std::find(begin, end, '.') != end;
-        if (quoted)
-            m_buffer.push_back('"');
-        for (const char *c = begin; c != end; ++c) {
-            if (*c == '.')
-                m_buffer.append(m_format.DecimalSeparator.constData(),
-                                static_cast<std::size_t>(m_format.DecimalSeparator.size()));
-            else
-                m_buffer.push_back(*c);
-        }
-        if (quoted)
-            m_buffer.push_back('"');
     }
 
     CsvOutput m_output;
@@ -195,24 +226,96 @@ std::string RunFields(const RunSnapshot &run, const CsvProgram &program, const C
     return fields;
 }
 
-void WriteFrame(CsvWriter &csv, int64_t number, const FrameRecord &record, int32_t n, const std::string &runFields)
+// The texts of a frame's two reals, each worked out once: the fraction of
+// active inputs takes one of n + 1 values, and R changes only when the unit
+// fires (and then stays for the frames after).
+class RealTexts {
+public:
+    RealTexts(const CsvFormat &format, int32_t n) : m_format(format), m_n(n)
+    {
+        for (int32_t ones = 0; ones <= n; ++ones) {
+            std::string text;
+            AppendShortest(text, format, fraction(ones));
+            m_fractions.push_back(std::move(text));
+        }
+    }
+
+    std::string_view fractionText(int32_t ones)
+    {
+        if (ones >= 0 && static_cast<std::size_t>(ones) < m_fractions.size())
+            return m_fractions[static_cast<std::size_t>(ones)];
+        m_other.clear();
+        AppendShortest(m_other, m_format, fraction(ones));
+        return m_other;
+    }
+
+    std::string_view thresholdText(float r)
+    {
+        // Compared bit for bit: the same bits give the same text.
+        const uint32_t bits = std::bit_cast<uint32_t>(r);
+        if (!m_thresholdKnown || bits != m_thresholdBits) {
+            m_threshold.clear();
+            AppendFloatDigits(m_threshold, m_format, r);
+            m_thresholdBits = bits;
+            m_thresholdKnown = true;
+        }
+        return m_threshold;
+    }
+
+private:
+    double fraction(int32_t ones) const { return static_cast<double>(ones) / static_cast<double>(m_n); }
+
+    const CsvFormat &m_format;
+    int32_t m_n;
+    std::vector<std::string> m_fractions;
+    std::string m_other;
+    std::string m_threshold;
+    uint32_t m_thresholdBits = 0;
+    bool m_thresholdKnown = false;
+};
+
+// A frame's record, written straight into the writer's text: tens of
+// thousands of frames are written, with a few fields each that are but a
+// digit.
+void WriteFrame(CsvWriter &csv, RealTexts &reals, int64_t number, const FrameRecord &record, int32_t n,
+                const std::string &runFields)
 {
-    csv.number(number);
+    constexpr std::size_t NumberBytes = 24; // a separator and an int64_t's digits, with room to spare
+    const std::string_view fraction = reals.fractionText(record.Ones);
+    const std::string_view threshold = reals.thresholdText(record.R);
+    const auto inputs = static_cast<std::size_t>(std::max<int32_t>(n, 0));
+    char *out = csv.room(4 * NumberBytes + 2 * inputs + 2 * 7 + (fraction.size() + 1) + (threshold.size() + 1) +
+                         (runFields.size() + 1) + 2);
+    const char separator = csv.separator();
+    const auto whole = [&out](int64_t value) { out = std::to_chars(out, out + NumberBytes, value).ptr; };
+    const auto bit = [&out, separator](bool value) {
+        *out++ = separator;
+        *out++ = value ? '1' : '0';
+    };
+    const auto text = [&out, separator](std::string_view field) {
+        *out++ = separator;
+        out = std::copy(field.begin(), field.end(), out);
+    };
+    whole(number);
     for (int32_t i = 1; i <= n; ++i)
-        csv.bit(record.input(i) != 0);
-    csv.number(int64_t{record.Ones});
-    csv.shortest(static_cast<double>(record.Ones) / static_cast<double>(n));
-    csv.floatDigits(record.R);
-    csv.bit(record.has(FrameRecord::B));
-    csv.number(int64_t{record.N});
-    csv.bit(record.has(FrameRecord::Trained));
-    csv.bit(record.has(FrameRecord::C));
-    csv.number(int64_t{record.Z});
-    csv.bit(record.has(FrameRecord::Swf));
-    csv.bit(record.has(FrameRecord::Sw));
-    csv.bit(record.has(FrameRecord::Ob));
-    csv.raw(runFields);
-    csv.endRecord();
+        bit(record.input(i) != 0);
+    *out++ = separator;
+    whole(int64_t{record.Ones});
+    text(fraction);
+    text(threshold);
+    bit(record.has(FrameRecord::B));
+    *out++ = separator;
+    whole(int64_t{record.N});
+    bit(record.has(FrameRecord::Trained));
+    bit(record.has(FrameRecord::C));
+    *out++ = separator;
+    whole(int64_t{record.Z});
+    bit(record.has(FrameRecord::Swf));
+    bit(record.has(FrameRecord::Sw));
+    bit(record.has(FrameRecord::Ob));
+    text(runFields);
+    out = std::copy_n(LineEnd, 2, out);
+    csv.endRecord(out);
 }
 
 bool WriteAll(CsvWriter &csv, const RunSnapshot &run, const CsvProgram &program, const CsvFormat &format,
@@ -221,9 +324,10 @@ bool WriteAll(CsvWriter &csv, const RunSnapshot &run, const CsvProgram &program,
     const int32_t n = run.Origin.Parameters.InputCount;
     const std::string runFields = RunFields(run, program, format);
     WriteHeader(csv, n);
+    RealTexts reals(format, n);
     const FrameSnapshot &frames = run.Frames;
     for (int64_t i = 0; i < frames.Count(); ++i) {
-        WriteFrame(csv, frames.FirstFrame() + i, frames.At(i), n, runFields);
+        WriteFrame(csv, reals, frames.FirstFrame() + i, frames.At(i), n, runFields);
         if (!csv.ok())
             return false;
         if ((i + 1) % FramesPerReport == 0) {

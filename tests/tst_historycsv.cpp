@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,68 +46,98 @@ const CsvProgram Program{QStringLiteral("Velmora_1"), QStringLiteral("1.0.0")};
 
 // A CSV text split as RFC 4180 has it, one record at a time: records end in
 // CRLF; a quoted field may hold commas, doubled quotes and line breaks. A
-// field without quotes is the text's own characters, not a copy (tens of
-// thousands of records are read): the text must outlive the records.
+// field is a view of the text's own characters where it has no doubled
+// quote, else of a copy that lasts until the next record (tens of thousands
+// of records are read): the text must outlive the records.
 class CsvReader {
 public:
     explicit CsvReader(const QString &text, QChar separator = u',') : m_text(text), m_separator(separator) {}
 
     // The next record; false at the end of the text, or where the text is
     // not CSV (problem() then says why).
-    bool next(QStringList &record)
+    bool next(std::vector<QStringView> &record)
     {
         record.clear();
+        m_copies.clear();
         if (!m_problem.isEmpty())
             return false;
-        const QString &text = m_text;
+        const QChar *const text = m_text.constData();
+        const qsizetype size = m_text.size();
         const QChar separator = m_separator;
-        QString field;
-        bool quoted = false;
-        for (qsizetype i = m_at; i < text.size(); ++i) {
-            // An unquoted field's characters up to its end in one go.
-            if (!quoted && field.isEmpty()) {
+        qsizetype i = m_at;
+        while (i < size) {
+            if (text[i] == u'"') {
+                // Up to the closing quote; a doubled quote is one quote.
+                qsizetype end = ++i;
+                bool doubled = false;
+                for (;; ++end) {
+                    if (end == size) {
+                        m_problem = QStringLiteral("a quoted field without its closing quote");
+                        record.clear();
+                        return false;
+                    }
+                    if (text[end] != u'"')
+                        continue;
+                    if (end + 1 < size && text[end + 1] == u'"') {
+                        doubled = true;
+                        ++end;
+                        continue;
+                    }
+                    break;
+                }
+                if (doubled) {
+                    m_copies.push_back(QString(text + i, end - i).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+                    record.emplace_back(m_copies.back());
+                } else {
+                    record.emplace_back(text + i, end - i);
+                }
+                i = end + 1;
+            } else {
+                // An unquoted field's characters up to its end in one go.
                 qsizetype end = i;
-                while (end < text.size() && text[end] != separator && text[end] != u'"' && text[end] != u'\r' &&
+                while (end < size && text[end] != separator && text[end] != u'"' && text[end] != u'\r' &&
                        text[end] != u'\n')
                     ++end;
-                if (end > i) {
-                    field = QString::fromRawData(text.constData() + i, end - i);
-                    i = end - 1;
-                    continue;
+                if (end < size && text[end] == u'"') {
+                    m_problem = QStringLiteral("stray character at %1").arg(end);
+                    record.clear();
+                    return false;
                 }
+                record.emplace_back(text + i, end - i);
+                i = end;
             }
-            const QChar c = text[i];
-            if (quoted) {
-                if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else if (c == u'"') {
-                    quoted = false;
-                } else {
-                    field += c;
-                }
-            } else if (c == u'"' && field.isEmpty()) {
-                quoted = true;
-            } else if (c == separator) {
-                record << field;
-                field.clear();
-            } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-                record << field;
+            // What ends the field: a separator, or CRLF at the record's end.
+            if (i < size && text[i] == separator) {
+                ++i;
+                if (i == size)
+                    break; // a record that the text ends without CRLF
+                continue;
+            }
+            if (i + 1 < size && text[i] == u'\r' && text[i + 1] == u'\n') {
                 m_at = i + 2;
                 return true;
-            } else if (c == u'\n' || c == u'\r' || c == u'"') {
+            }
+            if (i < size) {
                 m_problem = QStringLiteral("stray character at %1").arg(i);
                 record.clear();
                 return false;
-            } else {
-                field += c;
             }
         }
-        m_at = text.size();
-        if (!field.isEmpty() || !record.isEmpty())
+        m_at = size;
+        if (!record.empty())
             m_problem = QStringLiteral("the last record does not end in CRLF");
         record.clear();
         return false;
+    }
+
+    bool next(QStringList &record)
+    {
+        std::vector<QStringView> fields;
+        const bool read = next(fields);
+        record.clear();
+        for (QStringView field : fields)
+            record << field.toString();
+        return read;
     }
 
     QString problem() const { return m_problem; }
@@ -116,6 +147,7 @@ private:
     QChar m_separator;
     qsizetype m_at = 0;
     QString m_problem;
+    std::deque<QString> m_copies;
 };
 
 // All the records of a CSV text; none where a character is out of place.
@@ -314,8 +346,11 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
     QCOMPARE(header, Header(n));
     const auto column = [&header](const char *name) { return header.indexOf(QLatin1String(name)); };
     const bool pointed = decimal == QLatin1String(".");
-    const auto real = [&decimal, pointed](QString text) {
-        return pointed ? text : text.replace(decimal, QStringLiteral("."));
+    // A real's text with "." for its decimal separator (the field's own
+    // characters where it has one already).
+    const auto real = [&decimal, pointed](QStringView text) {
+        return pointed ? QString::fromRawData(text.constData(), text.size())
+                       : text.toString().replace(decimal, QStringLiteral("."));
     };
     // The columns of every frame's own fields, looked up once.
     QList<qsizetype> inputColumns;
@@ -327,8 +362,12 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
                     swfAt = column("Swf"), swAt = column("Sw"), obAt = column("Ob_after");
 
     const SimulationParameters &p = run.history.Origin().Parameters;
-    QStringList row;
+    std::vector<QStringView> row;
     QStringList firstRow;
+    // R's text with 9 significant digits, made again only where R changes
+    // (where the unit fired).
+    float lastR = 0.0f;
+    QString lastRText;
     int64_t i = 0;
     for (; reader.next(row); ++i) {
         QVERIFY2(i < kept.Count(), "a record for each frame kept, and no more");
@@ -336,11 +375,11 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
         const auto where = [i](const char *what) {
             return QStringLiteral("frame index %1: %2").arg(i).arg(QLatin1String(what)).toLocal8Bit();
         };
-        VERIFY_FRAME(row.size() == header.size(), "as many fields as the header");
+        VERIFY_FRAME(qsizetype(row.size()) == header.size(), "as many fields as the header");
         VERIFY_FRAME(WholeNumber(row[frameAt]) == kept.FirstFrame() + i, "frame number");
         int ones = 0;
         for (int k = 1; k <= n; ++k) {
-            const QString &bit = row[inputColumns[k - 1]];
+            const QStringView bit = row[inputColumns[k - 1]];
             VERIFY_FRAME(bit == QLatin1String(r.input(k) ? "1" : "0"), "one 0/1 field per input");
             ones += r.input(k);
         }
@@ -352,7 +391,11 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
         float threshold = -1.0f;
         VERIFY_FRAME(ReadFloat(rText, &threshold), "R reads as a float");
         VERIFY_FRAME(std::bit_cast<uint32_t>(threshold) == std::bit_cast<uint32_t>(r.R), "R bit for bit");
-        VERIFY_FRAME(rText == QString::number(double(r.R), 'g', 9), "R with 9 significant digits");
+        if (i == 0 || std::bit_cast<uint32_t>(r.R) != std::bit_cast<uint32_t>(lastR)) {
+            lastR = r.R;
+            lastRText = QString::number(double(r.R), 'g', 9);
+        }
+        VERIFY_FRAME(rText == lastRText, "R with 9 significant digits");
         VERIFY_FRAME(WholeNumber(row[bAt]) == int(r.has(FrameRecord::B)), "b");
         VERIFY_FRAME(WholeNumber(row[nAt]) == r.N, "N");
         VERIFY_FRAME(WholeNumber(row[trainedAt]) == int(r.has(FrameRecord::Trained)), "trained");
@@ -361,13 +404,15 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
         VERIFY_FRAME(WholeNumber(row[swfAt]) == int(r.has(FrameRecord::Swf)), "Swf");
         VERIFY_FRAME(WholeNumber(row[swAt]) == int(r.has(FrameRecord::Sw)), "Sw");
         VERIFY_FRAME(WholeNumber(row[obAt]) == int(r.has(FrameRecord::Ob)), "Ob");
-        if (i == 0)
-            firstRow = row;
+        if (i == 0) {
+            for (QStringView field : row)
+                firstRow << field.toString();
+        }
         if (i > 0 && i + 1 < kept.Count())
             continue;
         // The run's fields, the same in every record.
         QCOMPARE(row[column("seed")].toUInt(), run.history.Origin().Seed);
-        QCOMPARE(row[column("replay")], QStringLiteral("0"));
+        QCOMPARE(row[column("replay")].toString(), QStringLiteral("0"));
         QCOMPARE(row[column("n")].toInt(), n);
         QCOMPARE(row[column("M")].toInt(), p.M);
         QCOMPARE(row[column("L")].toInt(), p.L);
@@ -378,8 +423,8 @@ void TestHistoryCsv::readBackEqualsRecordedFrames()
             QVERIFY2(ReadFloat(real(row[column(name)]), &read), name);
             QCOMPARE(std::bit_cast<uint32_t>(read), std::bit_cast<uint32_t>(value));
         }
-        QCOMPARE(row[column("program")], Program.Name);
-        QCOMPARE(row[column("version")], Program.Version);
+        QCOMPARE(row[column("program")].toString(), Program.Name);
+        QCOMPARE(row[column("version")].toString(), Program.Version);
     }
     QVERIFY2(reader.problem().isEmpty(), qPrintable(reader.problem()));
     QCOMPARE(i, kept.Count());

@@ -1,6 +1,7 @@
 #include "ExperimentRunner.h"
 
 #include "RunMeasure.h"
+#include "TheoryCache.h"
 
 #include <algorithm>
 #include <utility>
@@ -88,8 +89,8 @@ void ExperimentRunner::work()
         const int32_t index = m_nextTheory.fetch_add(1);
         if (index >= values)
             break;
-        ValueTheory theory{index, TheoryFor(ParametersForValue(m_definition, index), m_definition.Measure,
-                                            m_definition.Cap, m_definition.CountFrames, &m_cancel)};
+        ValueTheory theory{index, KeptTheoryFor(ParametersForValue(m_definition, index), m_definition.Measure,
+                                                m_definition.Cap, m_definition.CountFrames, &m_cancel)};
         if (m_cancel.load())
             break;
         const std::lock_guard<std::mutex> lock(m_resultsMutex);

@@ -41,7 +41,7 @@ void FrameHistory::dropOldest()
             std::atomic_thread_fence(std::memory_order_acquire);
             m_spare = std::move(m_chunks.front());
         }
-        m_chunks.pop_front();
+        m_chunks.erase(m_chunks.begin());
         m_head = 0;
     }
 }
@@ -76,14 +76,6 @@ void FrameHistory::Append(const FrameRecord &record)
     ++m_count;
 }
 
-const FrameRecord &FrameHistory::At(int64_t index) const
-{
-    if (index < 0 || index >= m_count)
-        throw std::out_of_range("no such frame in the history");
-    const int64_t position = m_head + index;
-    return m_chunks[static_cast<std::size_t>(position / ChunkFrames)]->Frames[position % ChunkFrames];
-}
-
 FrameSnapshot FrameHistory::Snapshot() const
 {
     FrameSnapshot snapshot;
@@ -92,15 +84,6 @@ FrameSnapshot FrameHistory::Snapshot() const
     snapshot.m_dropped = m_dropped;
     snapshot.m_head = m_head;
     return snapshot;
-}
-
-const FrameRecord &FrameSnapshot::At(int64_t index) const
-{
-    if (index < 0 || index >= m_count)
-        throw std::out_of_range("no such frame in the snapshot");
-    const int64_t position = m_head + index;
-    return m_chunks[static_cast<std::size_t>(position / FrameHistory::ChunkFrames)]
-        ->Frames[position % FrameHistory::ChunkFrames];
 }
 
 bool FrameHistory::ObBefore(int64_t index) const

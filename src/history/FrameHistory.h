@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 // What a stretch of frames shows on one pixel column of a chart.
@@ -96,8 +96,9 @@ private:
     int64_t m_dropped = 0;
     int32_t m_head = 0; // index of the oldest frame in the first chunk
     bool m_obBeforeFirst = false;
-    // Shared with the snapshots taken of them.
-    std::deque<std::shared_ptr<Chunk>> m_chunks;
+    // Shared with the snapshots taken of them. A vector: the oldest goes
+    // once in ChunkFrames frames, every frame looks one up.
+    std::vector<std::shared_ptr<Chunk>> m_chunks;
     std::shared_ptr<Chunk> m_spare; // the last chunk let go, reused next
 
     friend class FrameSnapshot;
@@ -126,3 +127,22 @@ private:
     int64_t m_dropped = 0;
     int32_t m_head = 0;
 };
+
+// At() is inline: the chart, the CSV and the frame displays read frames one
+// by one, hundreds of thousands of them.
+inline const FrameRecord &FrameHistory::At(int64_t index) const
+{
+    if (index < 0 || index >= m_count)
+        throw std::out_of_range("no such frame in the history");
+    const int64_t position = m_head + index;
+    return m_chunks[static_cast<std::size_t>(position / ChunkFrames)]->Frames[position % ChunkFrames];
+}
+
+inline const FrameRecord &FrameSnapshot::At(int64_t index) const
+{
+    if (index < 0 || index >= m_count)
+        throw std::out_of_range("no such frame in the snapshot");
+    const int64_t position = m_head + index;
+    return m_chunks[static_cast<std::size_t>(position / FrameHistory::ChunkFrames)]
+        ->Frames[position % FrameHistory::ChunkFrames];
+}

@@ -3,7 +3,6 @@
 #include "LinearCongruentialGenerator.h"
 #include "neuron/OneBasedIntArray.h"
 
-#include <cmath>
 #include <cstdint>
 
 // The generator's states whose draw lies below `probability`: those below
@@ -18,7 +17,11 @@ inline uint64_t StatesBelow(float probability)
         return 0;
     if (bound >= States)
         return static_cast<uint64_t>(States);
-    return static_cast<uint64_t>(std::ceil(bound));
+    // The ceiling without std::ceil, which is a call into the maths library
+    // on the baseline x86-64 (twice a frame): a bound below 2^32 converts
+    // exactly, and its whole part tells whether it was whole.
+    const auto whole = static_cast<uint64_t>(bound);
+    return static_cast<double>(whole) < bound ? whole + 1 : whole;
 }
 
 // One frame's draw from the generator, without Qt: inputs[1..size()] in order,

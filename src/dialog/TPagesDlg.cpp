@@ -1045,8 +1045,9 @@ void TPagesDlg::setZoom(int percent)
         return;
     }
     // Never larger than the screen: the largest zoom whose window, frame
-    // included, fits the screen's free area.
-    if (const QRect area = ScreenCentring::availableArea(*this); area.isValid()) {
+    // included, fits the screen's free area, where it is centred again.
+    const QRect area = ScreenCentring::availableArea(*this);
+    if (area.isValid()) {
         const QSize frame = frameGeometry().size() - geometry().size();
         percent = std::min(percent, ZoomSteps::LargestFitting(m_windowZoom.designedSize(), area.size() - frame));
     }
@@ -1055,7 +1056,7 @@ void TPagesDlg::setZoom(int percent)
     if (this->size() != size)
         resize(size);
     if (m_centring)
-        m_centring->centreAgain();
+        m_centring->centreAgain(area);
 }
 
 void TPagesDlg::resizeEvent(QResizeEvent *event)

@@ -62,10 +62,10 @@ bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void ScreenCentring::centreAgain()
+void ScreenCentring::centreAgain(const QRect &available)
 {
     if (platformPlacesWindows() && m_window.isVisible())
-        centre();
+        centre(available);
 }
 
 QRect ScreenCentring::availableArea(const QWidget &window)
@@ -78,9 +78,11 @@ QRect ScreenCentring::availableArea(const QWidget &window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void ScreenCentring::centre()
+void ScreenCentring::centre(QRect available)
 {
-    const QRect available = availableArea(m_window);
+    // Where the pointer is costs a round trip to an X server.
+    if (available.isNull())
+        available = availableArea(m_window);
     if (available.isNull())
         return;
     const QRect frame = frameGeometry();

@@ -35,14 +35,17 @@ public:
     static QRect availableArea(const QWidget &window);
 
     // Centres the window again, as its size has changed (a zoom), where the
-    // platform lets a client place its windows and the window is shown.
-    void centreAgain();
+    // platform lets a client place its windows and the window is shown;
+    // in `available`, the availableArea() that the new size was chosen for,
+    // where one was (the pointer is not asked for again).
+    void centreAgain(const QRect &available = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void centre();
+    // In `available`, or in availableArea() where that is null.
+    void centre(QRect available = {});
     // The window's frame on the screen, as Qt knows it or as the window
     // manager has announced it since.
     QRect frameGeometry() const;

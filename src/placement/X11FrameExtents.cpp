@@ -32,13 +32,24 @@ xcb_connection_t *X11Connection()
 }
 
 // The atom named _NET_FRAME_EXTENTS; only if it exists already unless
-// `make`, XCB_ATOM_NONE otherwise.
+// `make`, XCB_ATOM_NONE otherwise. Once the server has it, it keeps it
+// (until it resets, when its clients go): it is asked for once per
+// connection, not at each look at the frame (a round trip each time).
 xcb_atom_t FrameExtentsAtomOf(xcb_connection_t *connection, bool make)
 {
+    static xcb_connection_t *knownOn = nullptr;
+    static xcb_atom_t known = XCB_ATOM_NONE;
+    if (connection == knownOn && known != XCB_ATOM_NONE)
+        return known;
     const ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, make ? 0 : 1, std::strlen(FrameExtentsAtom), FrameExtentsAtom),
         nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (atom != XCB_ATOM_NONE) {
+        knownOn = connection;
+        known = atom;
+    }
+    return atom;
 }
 
 } // namespace

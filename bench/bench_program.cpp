@@ -364,7 +364,15 @@ ChildResult RunChild(const std::string &program, const std::vector<std::string> 
     if (pid == 0) {
         // "xcb ×1.5": the platform at that scale factor.
         const std::string::size_type scaled = platform.find(ScaleMark);
-        setenv("QT_QPA_PLATFORM", platform.substr(0, scaled).c_str(), 1);
+        std::string qpa = platform.substr(0, scaled);
+        // A zoomed window on the offscreen platform gets a screen of the
+        // private Xvfb's size, as on xcb: on the default one (800 x 600) the
+        // program would open at the largest zoom that fits, 175 %, beside a
+        // bare dialog made at the zoom asked for.
+        const auto zoom = std::find(arguments.begin(), arguments.end(), "--zoom");
+        if (qpa == "offscreen" && zoom != arguments.end() && zoom + 1 != arguments.end() && zoom[1] != "100")
+            qpa += ":configfile=" VELMORA_OFFSCREEN_PROJECTOR;
+        setenv("QT_QPA_PLATFORM", qpa.c_str(), 1);
         if (scaled != std::string::npos)
             setenv("QT_SCALE_FACTOR", platform.substr(scaled + std::strlen(ScaleMark)).c_str(), 1);
         dup2(output[1], STDOUT_FILENO);

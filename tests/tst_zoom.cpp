@@ -97,6 +97,8 @@ private slots:
     void backToDesignedFormExactly();
     void textsWholeAtEveryZoom_data();
     void textsWholeAtEveryZoom();
+    void pageZoomedOutOfSightFitsWhenShown_data();
+    void pageZoomedOutOfSightFitsWhenShown();
     void historyTextsWholeAtEveryZoom_data();
     void historyTextsWholeAtEveryZoom();
     void schemeDrawnAtZoomPixels();
@@ -303,6 +305,61 @@ void TestZoom::textsWholeAtEveryZoom()
         if (!designed.contains(reaching))
             added << reaching;
     QVERIFY2(added.isEmpty(), qPrintable(added.join(u", ")));
+}
+
+void TestZoom::pageZoomedOutOfSightFitsWhenShown_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("page");
+    for (int percent : {150, 400})
+        for (int page : {0, 1})
+            QTest::addRow("%d %% page %d", percent, page) << percent << page;
+}
+
+namespace {
+
+// Each label of `page` by name: its place and size, and its font.
+QHash<QString, QString> LabelsOf(QWidget &page)
+{
+    QHash<QString, QString> labels;
+    for (const QLabel *label : page.findChildren<QLabel *>()) {
+        const QRect box = label->geometry();
+        labels.insert(label->objectName(), QStringLiteral("%1,%2 %3x%4 %5")
+                                               .arg(box.x())
+                                               .arg(box.y())
+                                               .arg(box.width())
+                                               .arg(box.height())
+                                               .arg(label->font().toString()));
+    }
+    return labels;
+}
+
+} // namespace
+
+void TestZoom::pageZoomedOutOfSightFitsWhenShown()
+{
+    // A page zoomed while another is in front shows its labels as they are
+    // when it is zoomed in front.
+    QFETCH(int, percent);
+    QFETCH(int, page);
+    const auto zoomedOn = [percent, page](int front) {
+        DialogFixture f;
+        if (!Show(f))
+            return QHash<QString, QString>();
+        f.clickRun();
+        f.stepButton()->click();
+        f.pages()->setCurrentIndex(front);
+        QCoreApplication::processEvents();
+        f.dialog->setZoom(percent);
+        QCoreApplication::processEvents();
+        f.pages()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        return LabelsOf(*f.pages()->currentWidget());
+    };
+    const QHash<QString, QString> inFront = zoomedOn(page);
+    QVERIFY(!inFront.isEmpty());
+    QCOMPARE(zoomedOn(2), inFront);
+    QCOMPARE(zoomedOn(page == 0 ? 1 : 0), inFront);
 }
 
 void TestZoom::historyTextsWholeAtEveryZoom_data()

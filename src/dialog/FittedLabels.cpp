@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPoint>
+#include <QWidget>
 
 #include <algorithm>
 #include <climits>
@@ -67,12 +68,18 @@ void FittedLabels::addPendingRow(QLabel *caption, QLabel *value, const QStringLi
     m_pendingRows.append({caption, value, valueTexts, end});
 }
 
-void FittedLabels::fitPendingRows()
+void FittedLabels::fitPendingRows(const QWidget &area)
 {
     // Taken first: fitting a row writes no texts, but the list is not walked
     // while it may change.
-    const QList<PendingRow> rows = std::exchange(m_pendingRows, {});
-    for (const PendingRow &row : rows)
+    QList<PendingRow> rows;
+    for (qsizetype i = 0; i < m_pendingRows.size();) {
+        if (area.isAncestorOf(m_pendingRows.at(i).caption))
+            rows.append(m_pendingRows.takeAt(i));
+        else
+            ++i;
+    }
+    for (const PendingRow &row : std::as_const(rows))
         addRow(row.caption, row.value, row.valueTexts, row.end);
 }
 

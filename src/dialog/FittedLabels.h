@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QLabel;
+class QWidget;
 
 // Labels that keep their designed top-left corner and grow to fit their text,
 // never below their designed size.
@@ -49,11 +50,13 @@ public:
     void addRow(QLabel *caption, int end);
     void addRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end);
     // The same row, fitted only once it is needed: when fitPendingRows() is
-    // called (its labels are about to be seen) or a text is written into one
-    // of its labels. Until then its labels keep their designed places and
-    // fonts, and fitting them loads no font.
+    // called for a widget it lies in (its labels are about to be seen) or a
+    // text is written into one of its labels. Until then its labels keep
+    // their designed places and fonts, and fitting them loads no font.
     void addPendingRow(QLabel *caption, QLabel *value, const QStringList &valueTexts, int end);
-    void fitPendingRows();
+    // The pending rows whose labels lie within `area` (a page about to be
+    // seen); the others stay pending.
+    void fitPendingRows(const QWidget &area);
     bool hasPendingRows() const { return !m_pendingRows.isEmpty(); }
     // Takes the label's present size as its designed size and fits it.
     void adopt(QLabel *label);

@@ -384,19 +384,26 @@ void TPagesDlg::localizeDesignedNumbers()
         label->setText(label->text().replace(DesignedSeparator, separator));
 }
 
-void TPagesDlg::fitLabelsInRows()
+void TPagesDlg::fitLabelsInRows(bool dataInWhenSeen)
 {
     // Each row ends where the next control on its line begins; the counts
     // end at the divider drawn along the bevel's right edge.
     const int divider = ui->Bevel1->x() + ui->Bevel1->frameRect().left();
-    m_fittedLabels.addRow(ui->Label1, ui->ScrollBar3->x());
-    m_fittedLabels.addRow(ui->Label2, ui->ScrollBar4->x());
-    m_fittedLabels.addRow(ui->Label3, ui->ScrollBar5->x());
-    m_fittedLabels.addRow(ui->Label10, ui->Edit4->x());
-    m_fittedLabels.addRow(ui->Label4, ui->ScrollBar1->x());
-    m_fittedLabels.addRow(ui->Label5, ui->ScrollBar2->x());
+    const auto addDataInRow = [this, dataInWhenSeen](QLabel *caption, int end) {
+        if (dataInWhenSeen)
+            m_fittedLabels.addPendingRow(caption, nullptr, {}, end);
+        else
+            m_fittedLabels.addRow(caption, end);
+    };
+    addDataInRow(ui->Label1, ui->ScrollBar3->x());
+    addDataInRow(ui->Label2, ui->ScrollBar4->x());
+    addDataInRow(ui->Label3, ui->ScrollBar5->x());
+    addDataInRow(ui->Label10, ui->Edit4->x());
+    addDataInRow(ui->Label4, ui->ScrollBar1->x());
+    addDataInRow(ui->Label5, ui->ScrollBar2->x());
     for (QLabel *count : {ui->Label17, ui->Label18, ui->Label19})
-        m_fittedLabels.addRow(count, divider);
+        addDataInRow(count, divider);
+    ui->TabSheet1->installEventFilter(this);
 
     // The read-outs, with the widest texts they show: R with one digit, at
     // most as many ones as the largest number of inputs.
@@ -603,16 +610,18 @@ bool TPagesDlg::eventFilter(QObject *watched, QEvent *event)
     // reach the dialog without a resize of its own): the form follows.
     if (watched == m_watchedWindow && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, &TPagesDlg::layOutForWindow);
-    // The page's labels are fitted before it is first painted: shown in a
+    // A page's labels are fitted before it is first painted: shown in a
     // window on the screen, or in front when its window comes on the screen.
     // FormActivate shows it for a moment before the window is there.
     if (m_fittedLabels.hasPendingRows()) {
-        const bool pageShown = watched == ui->TabSheet2 && event->type() == QEvent::Show && windowHandle()
-                               && windowHandle()->isExposed();
-        const bool windowExposed = watched == m_watchedWindow && event->type() == QEvent::Expose
-                                   && ui->TabSheet2->isVisible();
-        if (pageShown || windowExposed)
-            m_fittedLabels.fitPendingRows();
+        for (QWidget *page : {ui->TabSheet1, ui->TabSheet2}) {
+            const bool pageShown = watched == page && event->type() == QEvent::Show && windowHandle()
+                                   && windowHandle()->isExposed();
+            const bool windowExposed = watched == m_watchedWindow && event->type() == QEvent::Expose
+                                       && page->isVisible();
+            if (pageShown || windowExposed)
+                m_fittedLabels.fitPendingRows(*page);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -1117,9 +1126,18 @@ void TPagesDlg::showZoom()
 void TPagesDlg::refitLabels()
 {
     m_fittedLabels = FittedLabels();
-    fitLabelsInRows();
+    // In a window on the screen, the pages out of sight have their rows
+    // fitted when they are next shown (see eventFilter): a zoom fits the
+    // rows of the page in front, before the window's first paint at the new
+    // size, and fitting a hidden page's (a few hundred text measurements)
+    // would only delay that paint.
+    const bool fitWhenSeen = windowHandle() && windowHandle()->isExposed();
+    fitLabelsInRows(fitWhenSeen);
     adoptLabels();
-    m_fittedLabels.fitPendingRows();
+    for (QWidget *page : {ui->TabSheet1, ui->TabSheet2}) {
+        if (!fitWhenSeen || page->isVisible())
+            m_fittedLabels.fitPendingRows(*page);
+    }
 }
 
 void TPagesDlg::adoptLabels()

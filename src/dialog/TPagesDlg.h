@@ -196,7 +196,9 @@ private:
     void applyDesignedFonts();
     void localizeDesignedNumbers();
     void localizeRangeTips();
-    void fitLabelsInRows();
+    // The rows of labels; those of the Data-in page pending (fitted when it
+    // is next seen) where `dataInWhenSeen`.
+    void fitLabelsInRows(bool dataInWhenSeen = false);
     void setValueText(QLabel *label, const QString &text);
     void connectHandlers();
     void addHistoryPage();

@@ -85,6 +85,7 @@ private slots:
     void framesRecordedBeforeThePageExists();
     void seedAndReplay();
     void replayWhateverTheSlidersSay();
+    void whyTextFollowsItsFont();
     void whyTextInTheUsersLocale();
     void whyTextGrowsOrScrolls();
     void droppedFramesAreSaid();
@@ -282,6 +283,33 @@ void TestHistoryPage::whyTextGrowsOrScrolls()
     why.setRoom(0);
     why.setText(QString(QStringLiteral("A sentence of some words. ")).repeated(12));
     QCOMPARE(why.height(), whole);
+}
+
+void TestHistoryPage::whyTextFollowsItsFont()
+{
+    // Given a larger font (a zoom), the box takes the text's height in it,
+    // as a box made in that font does.
+    const QString text = QString(QStringLiteral("A sentence of some words. ")).repeated(12);
+    WrappedText why(3);
+    why.resize(200, why.height());
+    why.setText(text);
+    const int before = why.height();
+    QFont larger = why.font();
+    if (larger.pixelSize() > 0)
+        larger.setPixelSize(larger.pixelSize() * 2);
+    else
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+    why.setFont(larger);
+    WrappedText made(3);
+    made.setFont(larger);
+    made.resize(200, made.height());
+    made.setText(text);
+    QVERIFY(why.height() > before);
+    QCOMPARE(why.height(), made.height());
+    // And at another width, the height there.
+    why.resize(300, why.height());
+    made.resize(300, made.height());
+    QCOMPARE(why.height(), made.height());
 }
 
 void TestHistoryPage::whyTextInTheUsersLocale()

@@ -45,9 +45,12 @@ int WrappedText::heightForText(int width) const
 {
     if (m_text.isEmpty())
         return 2 * Padding;
+    if (width == m_measured.width)
+        return m_measured.height;
     const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width), INT_MAX / 2),
                                                     int(TextFlags | Qt::TextWordWrap), m_text);
-    return bounds.height() + 2 * Padding;
+    m_measured = {width, bounds.height() + 2 * Padding};
+    return m_measured.height;
 }
 
 int WrappedText::textWidth() const
@@ -89,6 +92,7 @@ void WrappedText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_measured = {};
     fit();
     update();
 }
@@ -145,6 +149,8 @@ void WrappedText::contextMenuEvent(QContextMenuEvent *event)
 void WrappedText::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_measured = {};
         fit();
+    }
 }

@@ -54,6 +54,14 @@ private:
     void fit();
 
     QString m_text;
+    // The last height worked out for the text in the widget's font, at
+    // `width` (-1: none): a zoom asks for the same one again after its
+    // resize, and wrapping a long text costs a layout of all its words.
+    struct Measured {
+        int width = -1;
+        int height = 0;
+    };
+    mutable Measured m_measured;
     int m_lines;
     int m_room = 0;
     QScrollBar *m_scrollBar;

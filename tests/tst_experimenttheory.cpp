@@ -1,13 +1,18 @@
 #include "TestSupport.h"
 
 #include "experiment/ExperimentTheory.h"
+#include "experiment/TheoryCache.h"
 #include "simulation/LinearCongruentialGenerator.h"
 
 #include <QObject>
 #include <QString>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,7 +45,38 @@ SimulationParameters Parameters(int n, int m, int l, float rMin, float rMax, flo
     return p;
 }
 
+// One theory question: what KeptTheoryFor is asked.
+struct Question {
+    SimulationParameters Parameters;
+    ExperimentMeasure Measure;
+    int32_t Cap;
+    int32_t CountFrames;
+};
+
+// Whether two theories are the same figures, bit for bit.
+bool SameTheory(const std::optional<WaitTheory> &a, const std::optional<WaitTheory> &b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return a->Counts == b->Counts && a->Never == b->Never && a->Mean == b->Mean
+           && a->StandardDeviation == b->StandardDeviation && a->CappedMean == b->CappedMean
+           && a->BeyondCap == b->BeyondCap && a->LowerQuartile == b->LowerQuartile && a->Median == b->Median
+           && a->UpperQuartile == b->UpperQuartile;
+}
+
+std::optional<WaitTheory> Kept(const Question &q, const std::atomic<bool> *cancel = nullptr)
+{
+    return KeptTheoryFor(q.Parameters, q.Measure, q.Cap, q.CountFrames, cancel);
+}
+
+std::optional<WaitTheory> WorkedOut(const Question &q)
+{
+    return TheoryFor(q.Parameters, q.Measure, q.Cap, q.CountFrames);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Question)
 
 class TestExperimentTheory : public QObject {
     Q_OBJECT
@@ -58,6 +94,11 @@ private slots:
     void swfNeedsMPlusLPlusOneFirings();
     void firingsWithinFByHand();
     void certainOnesFireEveryFrame();
+
+    void keptTheoryAnswersItsOwnQuestion_data();
+    void keptTheoryAnswersItsOwnQuestion();
+    void cancelledTheoryIsNotKept();
+    void keptTheoriesAcrossThreads();
 };
 
 void TestExperimentTheory::realisedProbabilityIsTheGeneratorsShare_data()
@@ -217,6 +258,89 @@ void TestExperimentTheory::certainOnesFireEveryFrame()
     const std::optional<WaitTheory> trained = TheoryFor(p, ExperimentMeasure::TrainedFirings, 0, 500);
     QCOMPARE(trained->Mean, 496.0L);
     QCOMPARE(trained->LowerQuartile, int64_t(496));
+}
+
+void TestExperimentTheory::keptTheoryAnswersItsOwnQuestion_data()
+{
+    // A question asked first, then one that differs from it in one thing:
+    // the second must get its own theory, not the first one's.
+    QTest::addColumn<Question>("first");
+    QTest::addColumn<Question>("second");
+    const SimulationParameters base = Parameters(5, 3, 2, 0.7f, 0.75f, 0.6f);
+    const Question swf{base, ExperimentMeasure::FramesUntilSwf, 1000, 0};
+    const auto with = [&](auto change) {
+        Question q = swf;
+        change(q);
+        return q;
+    };
+    QTest::newRow("M") << swf << with([](Question &q) { q.Parameters.M = 4; });
+    QTest::newRow("L") << swf << with([](Question &q) { q.Parameters.L = 3; });
+    QTest::newRow("n") << swf << with([](Question &q) { q.Parameters.InputCount = 7; });
+    QTest::newRow("R_min") << swf << with([](Question &q) { q.Parameters.RMin = 0.6f; });
+    QTest::newRow("R_max") << swf << with([](Question &q) { q.Parameters.RMax = 0.8f; });
+    QTest::newRow("P(1), the next float")
+        << swf << with([](Question &q) { q.Parameters.ProbOne = std::nextafter(0.6f, 1.0f); });
+    QTest::newRow("measure") << swf << with([](Question &q) { q.Measure = ExperimentMeasure::FramesUntilTrained; });
+    QTest::newRow("cap") << swf << with([](Question &q) { q.Cap = 12; });
+    const Question firings{base, ExperimentMeasure::Firings, 0, 50};
+    QTest::newRow("F") << firings << Question{base, ExperimentMeasure::Firings, 0, 40};
+    QTest::newRow("trained firings")
+        << firings << Question{base, ExperimentMeasure::TrainedFirings, 0, 50};
+    QTest::newRow("no theory for Ob") << firings << Question{base, ExperimentMeasure::ObFrames, 0, 50};
+}
+
+void TestExperimentTheory::keptTheoryAnswersItsOwnQuestion()
+{
+    QFETCH(Question, first);
+    QFETCH(Question, second);
+    QVERIFY(SameTheory(Kept(first), WorkedOut(first)));
+    QVERIFY(SameTheory(Kept(first), WorkedOut(first)));
+    QVERIFY(SameTheory(Kept(second), WorkedOut(second)));
+    QVERIFY(SameTheory(Kept(second), WorkedOut(second)));
+    QVERIFY(SameTheory(Kept(first), WorkedOut(first)));
+}
+
+void TestExperimentTheory::cancelledTheoryIsNotKept()
+{
+    // Asked first under a cancel that is already set: the work ends early
+    // and its figures mean nothing. Asked again, the theory is worked out.
+    // (Firings so rare that the work runs to the cap, long enough to be cut.)
+    const Question q{Parameters(6, 4, 3, 0.65f, 0.8f, 0.2f), ExperimentMeasure::FramesUntilTrained, 100000, 0};
+    const std::atomic<bool> cancel{true};
+    const std::optional<WaitTheory> cancelled = Kept(q, &cancel);
+    const std::optional<WaitTheory> theory = WorkedOut(q);
+    QVERIFY(theory);
+    QVERIFY2(!SameTheory(cancelled, theory), "the cancelled theory should have been cut short");
+    QVERIFY(SameTheory(Kept(q), theory));
+}
+
+void TestExperimentTheory::keptTheoriesAcrossThreads()
+{
+    // Threads asking for the same few theories at once each get the right
+    // one, whoever worked it out.
+    std::vector<Question> questions;
+    for (int m = 1; m <= 4; ++m)
+        questions.push_back({Parameters(5, m, 2, 0.7f, 0.9f, 0.5f), ExperimentMeasure::FramesUntilSwf, 5000, 0});
+    std::vector<std::optional<WaitTheory>> expected;
+    for (const Question &q : questions)
+        expected.push_back(WorkedOut(q));
+    constexpr int Threads = 6;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (std::size_t i = 0; i < questions.size(); ++i) {
+                    const std::size_t which = (i + t) % questions.size();
+                    if (!SameTheory(Kept(questions[which]), expected[which]))
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestExperimentTheory)

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -41,6 +42,8 @@ SimpleNeuron::ThresholdBase SimpleNeuron::baseFor(float rMinValue, float rMaxVal
         return base;
     base.AlwaysOne = false;
     base.LogQ = std::log(q);
+    base.RMinDouble = static_cast<double>(base.RMin);
+    base.LogQDouble = static_cast<double>(base.LogQ);
     return base;
 }
 
@@ -48,10 +51,46 @@ float SimpleNeuron::thresholdWith(const ThresholdBase &base, int32_t m, int32_t 
 {
     if (n == 0 || base.AlwaysOne)
         return 1.0f;
+    if (const std::optional<float> r = thresholdInDoubles(base, m, n))
+        return *r;
     const long double one = 1.0L;
     const long double exponent = static_cast<long double>(m) / static_cast<long double>(n);
     const long double power = std::exp(base.LogQ * exponent);
     return static_cast<float>(base.RMin + (one - base.RMin) * (one - power));
+}
+
+std::optional<float> SimpleNeuron::thresholdInDoubles(const ThresholdBase &base, int32_t m, int32_t n)
+{
+    // The formula in doubles lies within 10 units of the double's last place
+    // (2^-53) of the exact value, for a power of at most 1 (an exponent
+    // x <= 0, which the first check asks) and R_min in [0, 1): rounding in
+    // the quotient, the product and the exponent's argument (3 units, times
+    // |x| e^x <= 1/e in the power), the exponential (within 1 unit in the C
+    // library, 4 counted), the subtraction, product and sum after it (3). The
+    // extended-precision working lies closer still. Where the double lies
+    // farther than Margin, a thousand times that, from the midpoints between
+    // the float it rounds to and that float's neighbours, both round to the
+    // same float; elsewhere (one threshold in about 6,000 over the sliders'
+    // values) the working in extended precision decides. Both were compared
+    // over every pair of the sliders' R_min and R_max, every M and N up to
+    // 3,000, and millions of other reals, M and N: the same floats.
+    constexpr double Margin = 1e-12;
+    const double rMin = base.RMinDouble;
+    const double x = base.LogQDouble * (static_cast<double>(m) / static_cast<double>(n));
+    if (!(x <= 0.0 && x >= -700.0) || !(rMin >= 0.0 && rMin < 1.0))
+        return std::nullopt;
+    const double r = rMin + (1.0 - rMin) * (1.0 - std::exp(x));
+    const float rounded = static_cast<float>(r);
+    // The neighbours of a positive float are the next bit patterns.
+    if (!(rounded > 0.0f && rounded <= 1.0f))
+        return std::nullopt;
+    const uint32_t bits = std::bit_cast<uint32_t>(rounded);
+    const double here = static_cast<double>(rounded);
+    const double below = (static_cast<double>(std::bit_cast<float>(bits - 1)) + here) / 2;
+    const double above = (static_cast<double>(std::bit_cast<float>(bits + 1)) + here) / 2;
+    if (r - below > Margin && above - r > Margin)
+        return rounded;
+    return std::nullopt;
 }
 
 float SimpleNeuron::ThresholdFor(int32_t n) const

@@ -3,6 +3,7 @@
 #include "OneBasedIntArray.h"
 
 #include <cstdint>
+#include <optional>
 
 // A threshold unit over n binary inputs. It fires when the fraction of active
 // inputs reaches its threshold R; R starts at 1 and relaxes towards RMin as the
@@ -45,10 +46,16 @@ private:
         bool AlwaysOne = true;
         long double RMin = 0;
         long double LogQ = 0;
+        // The same in doubles, for thresholdInDoubles.
+        double RMinDouble = 0;
+        double LogQDouble = 0;
     };
     static ThresholdBase baseFor(float rMin, float rMax);
     // The threshold for N == n > 0 from that base.
     static float thresholdWith(const ThresholdBase &base, int32_t m, int32_t n);
+    // The same threshold worked out in doubles, several times faster, where
+    // that gives the same float for certain; none elsewhere.
+    static std::optional<float> thresholdInDoubles(const ThresholdBase &base, int32_t m, int32_t n);
 
     // The threshold for N, worked out again only when N or M differ from
     // the last step's (N changes only when the unit fires), and its base only

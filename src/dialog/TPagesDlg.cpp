@@ -112,6 +112,8 @@ TPagesDlg::TPagesDlg(Beeper *beeper, const TimeOfDayClock *clock, QWidget *paren
     // A frame's new read-outs on the Demonstration page are repainted on the
     // page alone, over the colour of the pane beneath it.
     new SolidBackground(*ui->TabSheet2);
+    // Likewise the count of frames, over the window's colour below the pages.
+    new SolidBackground(*ui->Panel2);
     // The pages' frame, which the style draws line by line at every size,
     // is stretched from a picture of it (as quick at 400 % as at 100 %).
     UseTabFrameStyle(*ui->PageControl1);

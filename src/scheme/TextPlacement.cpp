@@ -18,6 +18,8 @@ void TextPlacer::reset(const QFont &font, const QPaintDevice *device)
     m_font = font;
     m_device = device;
     m_metrics.emplace(font, device);
+    m_ascent = m_metrics->ascent();
+    m_height = m_metrics->height();
     // A font given in points is taken at the canvas's 96 logical pixels per
     // inch; the sizes tried when a text has to be fitted count down from it.
     m_pixels = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * LogicalDpi / PointsPerInch);

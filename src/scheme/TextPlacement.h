@@ -51,8 +51,8 @@ public:
 
     const QFont &font() const { return m_font; }
     int pixelSize() const { return m_pixels; }
-    int ascent() const { return m_metrics ? m_metrics->ascent() : 0; }
-    int height() const { return m_metrics ? m_metrics->height() : 0; }
+    int ascent() const { return m_ascent; }
+    int height() const { return m_height; }
 
     // The placement of `text` written at (x, y) among `lines`.
     TextPlacement place(int x, int y, const QString &text, TextMeasures &measures, const CanvasLineMap &lines);
@@ -67,5 +67,9 @@ private:
     int m_pixels = 0;
     const QPaintDevice *m_device = nullptr;
     std::optional<QFontMetrics> m_metrics;
+    // The metrics' ascent and height, read once: every text placed asks
+    // for them.
+    int m_ascent = 0;
+    int m_height = 0;
     QHash<int, QFontMetrics> m_smallerMetrics;
 };

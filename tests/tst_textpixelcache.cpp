@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
@@ -85,6 +86,7 @@ private slots:
     void pixelsOfOnePhaseAreShared_data();
     void pixelsOfOnePhaseAreShared();
     void drawsDirectlyPastTheTopLeftEdge();
+    void placerFollowsEachNewFont();
 };
 
 void TestTextPixelCache::copiesEqualDirectDrawing_data()
@@ -220,6 +222,33 @@ void TestTextPixelCache::drawsDirectlyPastTheTopLeftEdge()
         TextPixelCache::Entry &entry = cache.entry(text);
         const TextPlacement place = placer.place(corner.x(), corner.y(), text, entry.measures, lines);
         QCOMPARE(cache.find(entry, text, QColor(Glyph), QColor(Face), place, corner).pixels != nullptr, inside);
+    }
+}
+
+void TestTextPixelCache::placerFollowsEachNewFont()
+{
+    // The placer keeps the line's ascent and height of the font it was last
+    // given: after a new font (a zoom, another ratio) they are that font's,
+    // in what it tells and in the texts it places.
+    QImage image = stripedImage(QSize(120, 60), 1.0);
+    QImage sharper = stripedImage(QSize(120, 60), 2.0);
+    CanvasLineMap lines;
+    lines.reset(QSize(120, 60));
+    QFont large = textFont();
+    large.setPixelSize(23);
+    TextPlacer placer;
+    QCOMPARE(placer.ascent(), 0);
+    QCOMPARE(placer.height(), 0);
+    const QList<std::pair<QFont, QImage *>> fonts{
+        {textFont(), &image}, {large, &image}, {large, &sharper}, {textFont(), &sharper}};
+    for (const auto &[font, device] : fonts) {
+        placer.reset(font, device);
+        const QFontMetrics metrics(font, device);
+        QCOMPARE(placer.ascent(), metrics.ascent());
+        QCOMPARE(placer.height(), metrics.height());
+        TextMeasures measures;
+        const TextPlacement place = placer.place(10, 10, QStringLiteral("Z=7"), measures, lines);
+        QCOMPARE(place.ascent, metrics.ascent());
     }
 }
 

@@ -60,7 +60,11 @@ const QImage &SchemePaintBox::image()
 
 QSize SchemePaintBox::deviceSize() const
 {
-    const qreal ratio = devicePixelRatioF();
+    return deviceSize(devicePixelRatioF());
+}
+
+QSize SchemePaintBox::deviceSize(qreal ratio) const
+{
     return {static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio))};
 }
 
@@ -93,9 +97,11 @@ QSize SchemePaintBox::drawingSize() const
 void SchemePaintBox::ensureImage()
 {
     // The image has the box's device pixels; the zoom is part of its ratio,
-    // so that the canvas draws in the designed coordinates.
-    const qreal ratio = devicePixelRatioF() * m_zoom;
-    const QSize deviceSize = this->deviceSize();
+    // so that the canvas draws in the designed coordinates. The box's
+    // ratio is read once for both (the canvas is asked for twice a frame).
+    const qreal deviceRatio = devicePixelRatioF();
+    const qreal ratio = deviceRatio * m_zoom;
+    const QSize deviceSize = this->deviceSize(deviceRatio);
     if (!m_image.isNull() && m_image.size() == deviceSize && m_image.devicePixelRatio() == ratio)
         return;
 

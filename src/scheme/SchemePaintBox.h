@@ -88,6 +88,8 @@ protected:
 
 private:
     QSize deviceSize() const;
+    // The box's size in device pixels at `ratio`, its device pixel ratio.
+    QSize deviceSize(qreal ratio) const;
     // The font, colours and background of a platform paint.
     void prepareForPaint(SchemeCanvas &canvas, qreal zoom) const;
     QFont canvasFont(qreal zoom) const;

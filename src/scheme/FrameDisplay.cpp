@@ -34,6 +34,17 @@ void lightCell(SchemeCanvas &c, const SchemeLayout &s, Counter counter, int32_t 
     c.setBrushColor(buttonFace);
 }
 
+// An input's text: the two values a bit has without a number formatted
+// at every frame.
+QString inputText(int value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    if (value == 1)
+        return QStringLiteral("1");
+    return QString::number(value);
+}
+
 } // namespace
 
 void DrawFrameSw(SchemeCanvas &c, const SchemeLayout &s, const SimState &state)
@@ -52,7 +63,7 @@ void DrawFrameStep(SchemeCanvas &c, const SchemeLayout &s, const OneBasedIntArra
     c.setFontColor(QColor(SchemePalette::DarkBlue));
     const int32_t shown = std::min(state.Inputs.size(), inputY.size());
     for (int32_t i = 1; i <= shown; ++i)
-        c.TextOut(SchemeLayout::inputText(inputY[i]), QString::number(state.Inputs[i]));
+        c.TextOut(SchemeLayout::inputText(inputY[i]), inputText(state.Inputs[i]));
 
     // b, and the M cell of this firing while N has not passed M; N in b's
     // colour. Then c with the L cell of this trained firing and Z likewise.

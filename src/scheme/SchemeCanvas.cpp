@@ -152,10 +152,14 @@ void SchemeCanvas::copyText(const QImage &pixels, int x, int y)
         // Rows that show these pixels already are left as they are.
         const int bytesPerPixel = m_image->depth() / 8;
         const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * bytesPerPixel;
+        // The rows' addresses worked out here, not asked of the images at
+        // each row compared.
+        const uchar *const from = pixels.constBits() + (area.left() - x) * bytesPerPixel;
+        const qsizetype fromStride = pixels.bytesPerLine();
+        const uchar *const shownFrom = std::as_const(*m_image).constBits() + area.left() * bytesPerPixel;
+        const qsizetype shownStride = m_image->bytesPerLine();
         const auto shown = [&](int row) {
-            return std::memcmp(pixels.constScanLine(row - y) + (area.left() - x) * bytesPerPixel,
-                               std::as_const(*m_image).constScanLine(row) + area.left() * bytesPerPixel, rowBytes)
-                   == 0;
+            return std::memcmp(from + (row - y) * fromStride, shownFrom + row * shownStride, rowBytes) == 0;
         };
         while (first <= last && shown(first))
             ++first;

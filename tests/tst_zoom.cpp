@@ -101,6 +101,7 @@ private slots:
     void pageZoomedOutOfSightFitsWhenShown();
     void historyTextsWholeAtEveryZoom_data();
     void historyTextsWholeAtEveryZoom();
+    void chosenFrameStaysInViewThroughZoom();
     void schemeDrawnAtZoomPixels();
     void schemeAtTwiceEqualsRatioTwo();
     void chartAtTwiceEqualsRatioTwo();
@@ -461,6 +462,43 @@ void TestZoom::historyTextsWholeAtEveryZoom()
                  qPrintable(QStringLiteral("%1 < %2").arg(why->height()).arg(why->heightForText(why->width()))));
     QVERIFY(!why->geometry().intersects(chart->geometry()));
     QVERIFY(f.dialog->historyPage()->rect().contains(why->geometry()));
+}
+
+void TestZoom::chosenFrameStaysInViewThroughZoom()
+{
+    // A frame chosen on the History chart stays on the chart through every
+    // zoom step, up to 400 % and back, with the chart in front or not.
+    DialogFixture f;
+    QVERIFY(Show(f));
+    f.clickRun();
+    for (int frame = 0; frame < 120; ++frame)
+        f.stepButton()->click();
+    f.pages()->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    HistoryPage *page = f.dialog->historyPage();
+    const HistoryView &view = page->chart()->view();
+    const auto inView = [&](int64_t frame) {
+        const HistoryView::ColumnRange columns = view.ColumnsOf(frame);
+        return columns.left >= 0 && columns.left < view.Columns();
+    };
+    for (const int64_t chosen : {int64_t{112}, int64_t{60}, int64_t{3}}) {
+        page->choose(chosen);
+        QCoreApplication::processEvents();
+        QVERIFY(inView(chosen));
+        QList<int> percents = ZoomSteps::All();
+        for (int i = percents.size() - 2; i >= 0; --i)
+            percents.append(percents[i]);
+        for (const int percent : percents) {
+            f.dialog->setZoom(percent);
+            QCoreApplication::processEvents();
+            QVERIFY2(inView(chosen), qPrintable(QStringLiteral("frame %1 at %2 %: frames %3 to %4 shown")
+                                                    .arg(chosen)
+                                                    .arg(percent)
+                                                    .arg(view.FirstVisible())
+                                                    .arg(view.FirstVisible() + view.VisibleFrames() - 1)));
+            QCOMPARE(page->chosenFrame(), chosen);
+        }
+    }
 }
 
 void TestZoom::schemeDrawnAtZoomPixels()

@@ -11,11 +11,22 @@ void HistoryView::Reset()
 
 void HistoryView::SetColumns(int columns)
 {
+    // A chosen frame on the chart stays on it when the chart narrows.
+    const bool chosenShown = m_selected != 0 && shows(m_selected);
     m_columns = std::max(columns, 1);
-    if (m_following)
+    if (m_following) {
         m_firstVisible = LastScrollPosition();
-    else
-        m_firstVisible = clampScroll(m_firstVisible);
+        return;
+    }
+    // From where the view was put, not from where a passing size (the
+    // layout's, in the middle of a zoom) may have pushed it.
+    m_firstVisible = clampScroll(m_scrolledTo);
+    if (chosenShown && !shows(m_selected)) {
+        // Just far enough for the chosen frame to end in the last column.
+        const int64_t before = m_zoom >= 0 ? int64_t{m_columns - 1} << m_zoom
+                                           : std::max<int64_t>(m_columns / ColumnsPerFrame(), 1) - 1;
+        m_firstVisible = clampScroll(std::max(m_firstVisible, m_selected - before));
+    }
 }
 
 void HistoryView::SetFrames(int64_t first, int64_t last)
@@ -30,6 +41,7 @@ void HistoryView::SetFrames(int64_t first, int64_t last)
         m_firstVisible = LastScrollPosition();
     else
         m_firstVisible = clampScroll(m_firstVisible);
+    m_scrolledTo = std::max(m_scrolledTo, m_first);
 }
 
 int HistoryView::MaxZoom() const
@@ -56,6 +68,12 @@ int64_t HistoryView::LastScrollPosition() const
     return std::max(m_first, m_last - fullFrames + 1);
 }
 
+bool HistoryView::shows(int64_t frame) const
+{
+    const ColumnRange columns = ColumnsOf(frame);
+    return columns.left >= 0 && columns.left + columns.width <= m_columns;
+}
+
 int64_t HistoryView::clampScroll(int64_t firstVisible) const
 {
     return std::clamp(firstVisible, m_first, LastScrollPosition());
@@ -69,6 +87,7 @@ void HistoryView::followIfAtEnd()
 void HistoryView::ScrollTo(int64_t firstVisible)
 {
     m_firstVisible = clampScroll(firstVisible);
+    m_scrolledTo = m_firstVisible;
     followIfAtEnd();
 }
 
@@ -88,6 +107,7 @@ void HistoryView::ZoomBy(int steps, int anchorColumn)
     // The anchor frame stays under the same column.
     const int64_t before = m_zoom >= 0 ? int64_t{anchorColumn} << m_zoom : anchorColumn / ColumnsPerFrame();
     m_firstVisible = clampScroll(anchor - before);
+    m_scrolledTo = m_firstVisible;
     followIfAtEnd();
 }
 
@@ -131,12 +151,12 @@ HistoryView::ColumnRange HistoryView::ColumnsOf(int64_t frame) const
 
 void HistoryView::showFrame(int64_t frame)
 {
-    const ColumnRange columns = ColumnsOf(frame);
-    if (columns.left >= 0 && columns.left + columns.width <= m_columns)
+    if (shows(frame))
         return;
     // Out of view: bring it to the middle.
     const int64_t half = VisibleFrames() / 2;
     m_firstVisible = clampScroll(frame - half);
+    m_scrolledTo = m_firstVisible;
 }
 
 void HistoryView::Select(int64_t frame)
@@ -152,5 +172,6 @@ void HistoryView::Select(int64_t frame)
     }
     m_selected = frame;
     m_following = false;
+    m_scrolledTo = m_firstVisible;
     showFrame(frame);
 }

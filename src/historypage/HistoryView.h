@@ -78,6 +78,8 @@ public:
 
 private:
     int64_t clampScroll(int64_t firstVisible) const;
+    // Whether all of the frame's columns are on the chart.
+    bool shows(int64_t frame) const;
     void followIfAtEnd();
     void showFrame(int64_t frame);
 
@@ -86,6 +88,9 @@ private:
     int64_t m_last = 0;
     int m_zoom = DefaultZoom;
     int64_t m_firstVisible = 1;
+    // Where the user, a zoom or a choice last put the view while it did not
+    // follow; a change of size shows from there again, as far as it can.
+    int64_t m_scrolledTo = 1;
     bool m_following = true;
     int64_t m_selected = 0;
 };

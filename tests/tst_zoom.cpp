@@ -54,6 +54,19 @@ bool Show(DialogFixture &f)
     return true;
 }
 
+// Shown, a run of `steps` Steps, then the History page in front.
+bool ShowHistoryAfterSteps(DialogFixture &f, int steps)
+{
+    if (!Show(f))
+        return false;
+    f.clickRun();
+    for (int frame = 0; frame < steps; ++frame)
+        f.stepButton()->click();
+    f.pages()->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // The zoom the window takes when `percent` is asked for: never one at which
 // it, frame included, would not fit its screen.
 int Fitting(const TPagesDlg &dialog, int percent)
@@ -400,12 +413,7 @@ void TestZoom::historyTextsWholeAtEveryZoom()
     // item; the why-text below is shown whole, or scrolls with its bar.
     QFETCH(int, percent);
     DialogFixture f;
-    QVERIFY(Show(f));
-    f.clickRun();
-    for (int frame = 0; frame < 30; ++frame)
-        f.stepButton()->click();
-    f.pages()->setCurrentIndex(2);
-    QCoreApplication::processEvents();
+    QVERIFY(ShowHistoryAfterSteps(f, 30));
     HistoryChart *chart = f.dialog->historyPage()->chart();
     QHash<QString, QSize> designed;
     for (const HistoryChart::DrawnText &text : chart->drawnTexts())
@@ -467,14 +475,9 @@ void TestZoom::historyTextsWholeAtEveryZoom()
 void TestZoom::chosenFrameStaysInViewThroughZoom()
 {
     // A frame chosen on the History chart stays on the chart through every
-    // zoom step, up to 400 % and back, with the chart in front or not.
+    // zoom step, up to 400 % and back.
     DialogFixture f;
-    QVERIFY(Show(f));
-    f.clickRun();
-    for (int frame = 0; frame < 120; ++frame)
-        f.stepButton()->click();
-    f.pages()->setCurrentIndex(2);
-    QCoreApplication::processEvents();
+    QVERIFY(ShowHistoryAfterSteps(f, 120));
     HistoryPage *page = f.dialog->historyPage();
     const HistoryView &view = page->chart()->view();
     const auto inView = [&](int64_t frame) {

@@ -10,9 +10,10 @@
 // same few small areas that the last one sent, so that wait comes at every
 // frame and costs more than the frame's own drawing. Sent inside the
 // requests instead, the pixels are the server's as soon as they are written
-// to the socket, and nothing is waited for. The window is small (a full
-// repaint is well under a megabyte even at two device pixels per pixel), so
-// the copy costs little where it happens at all.
+// to the socket, and nothing is waited for. A frame sends only what it
+// changed, a few tens of kilobytes even at 400 %; the whole window (about
+// 7 MB at 400 %) goes only at a zoom step or when it is uncovered, where
+// shared memory was measured no faster.
 //
 // A user's own QT_XCB_NO_MITSHM is left as it is.
 void SendWindowPixelsInRequests();

@@ -125,11 +125,6 @@ public:
         separate();
         AppendShortest(m_buffer, m_format, value);
     }
-    void floatDigits(float value)
-    {
-        separate();
-        AppendFloatDigits(m_buffer, m_format, value);
-    }
     void endRecord()
     {
         m_buffer.append(LineEnd);

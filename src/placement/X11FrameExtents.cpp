@@ -121,13 +121,8 @@ bool FrameAnnouncements::nativeEventFilter(const QByteArray &eventType, void *me
 
 bool FrameAnnouncements::namesFrameExtents(uint32_t atom)
 {
-    if (!m_frameExtentsAtom) {
-        // Asked for when a property of the window first changes: the name
-        // exists once a window manager has used it, and is made otherwise.
-        xcb_connection_t *connection = X11Connection();
-        if (!connection)
-            return false;
-        m_frameExtentsAtom = FrameExtentsAtomOf(connection, true);
-    }
-    return atom == m_frameExtentsAtom;
+    // The name exists once a window manager has used it, and is made
+    // otherwise; FrameExtentsAtomOf asks the server only the first time.
+    xcb_connection_t *connection = X11Connection();
+    return connection && atom == FrameExtentsAtomOf(connection, true);
 }

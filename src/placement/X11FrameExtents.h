@@ -43,6 +43,5 @@ private:
     bool namesFrameExtents(uint32_t atom);
 
     QWidget &m_window;
-    uint32_t m_frameExtentsAtom = 0;
     QTimer m_settle;
 };

@@ -289,21 +289,28 @@ void TestPagesDlg::textsClearOfEachOther()
     QVERIFY(pairs > 100);
 }
 
+namespace {
+
+// The read-outs, each with its designed size and the control that follows it
+// on its line.
+struct Readout {
+    const char *name;
+    QSize designed;
+    const char *next;
+};
+const QList<Readout> Readouts{
+    {"Label12", {8, 13}, "Button1"}, {"Label16", {8, 13}, "Panel3"}, {"Label14", {30, 13}, "Panel3"}};
+
+} // namespace
+
 void TestPagesDlg::readoutsFitTheirNumbers()
 {
     // Frame after frame, and after a new Run, each read-out shows its whole
     // text: its box is at least as designed and holds the text, and the
     // text's glyphs end clear of the next control on its line.
     DialogFixture f;
-    struct Readout {
-        const char *name;
-        QSize designed;
-        const char *next;
-    };
-    const QList<Readout> readouts{
-        {"Label12", {8, 13}, "Button1"}, {"Label16", {8, 13}, "Panel3"}, {"Label14", {30, 13}, "Panel3"}};
     auto fitted = [&](int frame) {
-        for (const Readout &readout : readouts) {
+        for (const Readout &readout : Readouts) {
             QLabel *label = f.label(readout.name);
             const auto *next = f.dialog->findChild<QWidget *>(QLatin1String(readout.next));
             const QSize needed = readout.designed.expandedTo(label->sizeHint());
@@ -365,22 +372,16 @@ void TestPagesDlg::frameRepaintsReadoutTextsAlone()
     // past the widest text it has shown (a read-out keeps room for the
     // widest text it may show: two digits of ones for one).
     DialogFixture f;
-    struct Readout {
-        const char *name;
-        int designedWidth;
-        const char *next;
-        int widestText = 0;
-    };
-    QList<Readout> readouts{{"Label12", 8, "Button1"}, {"Label16", 8, "Panel3"}, {"Label14", 30, "Panel3"}};
+    // The widest text each read-out has shown, in Readouts' order.
+    QList<int> widestText(Readouts.size(), 0);
     f.pauseEdit()->setText(QStringLiteral("0"));
     f.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
     QWidget *window = f.dialog.get();
     const auto noteTexts = [&] {
-        for (Readout &readout : readouts) {
-            QLabel *label = f.label(readout.name);
-            readout.widestText =
-                std::max(readout.widestText, QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        for (qsizetype i = 0; i < Readouts.size(); ++i) {
+            QLabel *label = f.label(Readouts[i].name);
+            widestText[i] = std::max(widestText[i], QFontMetrics(label->font()).horizontalAdvance(label->text()));
         }
     };
     noteTexts();
@@ -393,7 +394,8 @@ void TestPagesDlg::frameRepaintsReadoutTextsAlone()
         f.stepButton()->click();
         QCoreApplication::processEvents();
         noteTexts();
-        for (const Readout &readout : readouts) {
+        for (qsizetype i = 0; i < Readouts.size(); ++i) {
+            const Readout &readout = Readouts[i];
             QLabel *label = f.label(readout.name);
             const QPoint corner = label->mapTo(window, QPoint(0, 0));
             const int end = f.get<QWidget>(readout.next)->mapTo(window, QPoint(0, 0)).x();
@@ -401,8 +403,8 @@ void TestPagesDlg::frameRepaintsReadoutTextsAlone()
             if (line.isEmpty())
                 continue;
             ++repainted;
-            const int allowed = std::max(readout.designedWidth,
-                                         readout.widestText + 2 * QFontMetrics(label->font()).averageCharWidth());
+            const int allowed = std::max(readout.designed.width(),
+                                         widestText[i] + 2 * QFontMetrics(label->font()).averageCharWidth());
             QVERIFY2(line.boundingRect().right() < corner.x() + allowed,
                      qPrintable(QStringLiteral("frame %1: %2 \"%3\" repainted up to %4, %5 allowed")
                                     .arg(frame)

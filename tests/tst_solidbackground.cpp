@@ -66,6 +66,24 @@ struct TabWindow {
     QPushButton *button;
 };
 
+// A window whose page has a SolidBackground beside one whose page has none,
+// both shown; ready() once the background has found its colour.
+struct SolidAndPlain {
+    SolidAndPlain() : background(new SolidBackground(*solid.page))
+    {
+        plain.window.show();
+        solid.window.show();
+    }
+    bool ready()
+    {
+        return QTest::qWaitForWindowExposed(&solid.window)
+               && QTest::qWaitFor([this] { return background->colour().has_value(); });
+    }
+    TabWindow solid;
+    TabWindow plain;
+    SolidBackground *background;
+};
+
 // A parent that paints a gradient, once it is `plainBelow` pixels wide: no
 // one colour beneath its children.
 class GradientPanel : public QWidget {
@@ -176,13 +194,10 @@ void TestSolidBackground::looksAsWithout()
 {
     QFETCH(QString, style);
     QApplication::setStyle(style);
-    TabWindow plain;
-    TabWindow solid;
-    auto *background = new SolidBackground(*solid.page);
-    plain.window.show();
-    solid.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&solid.window));
-    QTRY_VERIFY(background->colour().has_value());
+    SolidAndPlain windows;
+    QVERIFY(windows.ready());
+    TabWindow &solid = windows.solid;
+    TabWindow &plain = windows.plain;
     QCOMPARE(solid.window.grab().toImage(), plain.window.grab().toImage());
     // The page's children paint in their own colours, not in the page's.
     QCOMPARE(solid.button->grab().toImage(), plain.button->grab().toImage());
@@ -263,13 +278,11 @@ void TestSolidBackground::resizedKeepsItsFillForItsPaint()
     // A zoom resizes the page and its ancestors: the page is painted at once
     // with its fill, the pane painted once beneath it (not rendered band by
     // band first to find the colour under it), and looked at afterwards.
-    TabWindow solid;
-    TabWindow plain;
-    auto *background = new SolidBackground(*solid.page);
-    solid.window.show();
-    plain.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&solid.window));
-    QTRY_VERIFY(background->colour().has_value());
+    SolidAndPlain windows;
+    QVERIFY(windows.ready());
+    TabWindow &solid = windows.solid;
+    TabWindow &plain = windows.plain;
+    SolidBackground *background = windows.background;
     const QColor colour = *background->colour();
     QTest::qWait(50);
     PaintCount tabPaints(solid.tabs);

@@ -38,6 +38,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -121,6 +122,7 @@ private slots:
     void keysStepThroughZoom();
     void largerWindowZoomsContents_data();
     void largerWindowZoomsContents();
+    void eachStepShowsItsZoom();
     void runGoesOnThroughZoom();
     void zoomStepDrawsTheSchemeOnce_data();
     void zoomStepDrawsTheSchemeOnce();
@@ -633,6 +635,37 @@ void TestZoom::largerWindowZoomsContents()
     QVERIFY(QRect(QPoint(0, 0), size).contains(form));
     const QSize formSize = ZoomSteps::Scaled({433, 249}, percent);
     QVERIFY(qAbs(form.left() - (size.width() - formSize.width()) / 2) <= 1);
+}
+
+void TestZoom::eachStepShowsItsZoom()
+{
+    // A window manager may give the window a logical pixel less than each
+    // step asked for: at a fractional scale factor, where that is less than
+    // a device pixel (openbox gives 974 x 560 for 150 % at 1.5), the form
+    // keeps the step; at a whole one the form no longer fits and takes the
+    // step below.
+    DialogFixture f;
+    QVERIFY(Show(f));
+    const qreal ratio = f.dialog->devicePixelRatioF();
+    const bool fractional = ratio != std::floor(ratio);
+    for (const int percent : ZoomSteps::All()) {
+        if (percent == ZoomSteps::All().first())
+            continue;
+        f.dialog->setZoom(percent);
+        if (f.dialog->zoom() != percent)
+            continue; // larger than this screen
+        const QSize short_ = ZoomSteps::Scaled({433, 249}, percent) - QSize(1, 1);
+        f.dialog->resize(short_);
+        QTRY_COMPARE(f.dialog->size(), short_);
+        const int expected = fractional ? percent : ZoomSteps::Smaller(percent);
+        QVERIFY2(f.dialog->zoom() == expected,
+                 qPrintable(QStringLiteral("%1 % asked for, %2 % shown in a window of %3 x %4 at ratio %5")
+                                .arg(percent)
+                                .arg(f.dialog->zoom())
+                                .arg(short_.width())
+                                .arg(short_.height())
+                                .arg(ratio)));
+    }
 }
 
 void TestZoom::runGoesOnThroughZoom()

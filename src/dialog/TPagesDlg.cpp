@@ -58,6 +58,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -1051,8 +1052,7 @@ void TPagesDlg::setZoom(int percent)
         return;
     if (isFullScreen() || isMaximized()) {
         // The window keeps its size; the form may not grow past it.
-        const int fitting = ZoomSteps::LargestFitting(m_windowZoom.designedSize(), size());
-        layOutZoomed(std::min(percent, fitting), size());
+        layOutZoomed(std::min(percent, zoomFitting(size())), size());
         return;
     }
     // Never larger than the screen: the largest zoom whose window, frame
@@ -1074,7 +1074,7 @@ void TPagesDlg::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     // The largest zoom at which the form fits in the window as it is now.
-    const int fitting = ZoomSteps::LargestFitting(m_windowZoom.designedSize(), event->size());
+    const int fitting = zoomFitting(event->size());
     guarded([this, fitting, size = event->size()] { layOutZoomed(fitting, size); });
 }
 
@@ -1094,7 +1094,18 @@ void TPagesDlg::changeEvent(QEvent *event)
 
 void TPagesDlg::layOutForWindow()
 {
-    guarded([this] { layOutZoomed(ZoomSteps::LargestFitting(m_windowZoom.designedSize(), size()), size()); });
+    guarded([this] { layOutZoomed(zoomFitting(size()), size()); });
+}
+
+int TPagesDlg::zoomFitting(QSize window) const
+{
+    // At a fractional device pixel ratio the window system may give the
+    // window a logical pixel less than it was asked for (its device pixels
+    // rounded down: 974 for the 650 x 1.5 of 150 % at 1.5). That pixel, less
+    // than one of the screen's, does not drop the form to the zoom below.
+    const qreal ratio = devicePixelRatioF();
+    const int slack = ratio == std::floor(ratio) ? 0 : 1;
+    return ZoomSteps::LargestFitting(m_windowZoom.designedSize(), window + QSize(slack, slack));
 }
 
 void TPagesDlg::layOutZoomed(int percent, QSize window)

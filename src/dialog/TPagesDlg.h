@@ -223,6 +223,8 @@ private:
     void layOutZoomed(int percent, QSize window);
     // The form at the largest zoom that fits the window as it is now.
     void layOutForWindow();
+    // The largest zoom whose form fits in a window of `window`'s size.
+    int zoomFitting(QSize window) const;
     // The zoom on the scheme's paint box and the zoom button.
     void showZoom();
     // The labels fitted again to their texts in the fonts of the zoom.

@@ -23,6 +23,7 @@
 #include <QLatin1String>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QPoint>
 #include <QPushButton>
@@ -36,6 +37,9 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +60,26 @@ public:
     int paints = 0;
 };
 
+// The smallest share of a widget that one of its paints covered.
+class PaintedShare : public QObject {
+public:
+    explicit PaintedShare(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            qint64 pixels = 0;
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(rect.width()) * rect.height();
+            smallest = std::min(smallest, double(pixels) / (qint64(m_widget->width()) * m_widget->height()));
+        }
+        return false;
+    }
+    double smallest = 1.0;
+
+private:
+    QWidget *m_widget;
+};
+
 } // namespace
 
 class TestHistoryWindow : public QObject {
@@ -72,6 +96,8 @@ private slots:
     void legendWholeAfterReplay();
     void pauseResumeAndPastFramesByKeysAndClicks();
     void repaintsAtMostAtTheRefreshRate();
+    void chartShowsWhatAWholeRepaintShows_data();
+    void chartShowsWhatAWholeRepaintShows();
     void wholeWhyTextShown_data();
     void wholeWhyTextShown();
 
@@ -399,6 +425,80 @@ void TestHistoryWindow::replayByClick()
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY(f.label("SeedText")->text().endsWith(QStringLiteral("(replay)")));
+}
+
+void TestHistoryWindow::chartShowsWhatAWholeRepaintShows_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("ones");         // TrackBar1: the chance of an input 1, in %
+    QTest::addColumn<int>("framesBefore"); // before the page is opened
+    QTest::addColumn<int>("framesShown");  // one by one with the page in front
+    QTest::addColumn<bool>("pastFrame");   // a past frame chosen before them
+    QTest::addColumn<bool>("inPart");      // some frame repaints only part of the chart
+    QTest::newRow("first frames, every input 1") << 100 << 100 << 0 << 40 << false << true;
+    QTest::newRow("first frames, inputs at random") << 100 << 50 << 0 << 60 << false << true;
+    QTest::newRow("a past frame explained") << 100 << 50 << 20 << 30 << true << true;
+    QTest::newRow("frames past the columns in view") << 100 << 50 << 150 << 400 << false << false;
+    QTest::newRow("zoomed 150 %") << 150 << 50 << 0 << 60 << false << true;
+    QTest::newRow("zoomed 200 %, trained on the way") << 200 << 80 << 0 << 40 << false << true;
+}
+
+void TestHistoryWindow::chartShowsWhatAWholeRepaintShows()
+{
+    // Each new frame repaints what it changed of the chart; what the screen
+    // shows then is what a repaint of the whole chart shows.
+    QFETCH(int, zoom);
+    QFETCH(int, ones);
+    QFETCH(int, framesBefore);
+    QFETCH(int, framesShown);
+    QFETCH(bool, pastFrame);
+    QFETCH(bool, inPart);
+    DialogFixture f;
+    QVERIFY(showFocused(f));
+    f.dialog->setZoom(zoom);
+    f.trackBar("TrackBar1")->setValue(ones);
+    f.trackBar("TrackBar2")->setValue(0);
+    f.pauseEdit()->setText(QStringLiteral("0"));
+    f.clickRun();
+    for (int i = 0; i < framesBefore; ++i)
+        f.dialog->Timer1Timer();
+    openHistory(f);
+    if (QTest::currentTestFailed())
+        return;
+    HistoryChart *c = chart(f);
+    HistoryPage *page = f.dialog->historyPage();
+    QTest::qWait(50);
+    if (pastFrame) {
+        c->setFocus();
+        x.key("Left");
+        QTRY_COMPARE(c->view().Explained(), int64_t(framesBefore));
+    }
+    PaintedShare painted(c);
+    for (int i = 0; i < framesShown; ++i) {
+        f.dialog->Timer1Timer();
+        page->refreshNow();
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(50);
+    const auto onScreen = [&] {
+        const QPoint at = c->mapTo(f.dialog.get(), QPoint(0, 0));
+        return f.dialog->screen()
+            ->grabWindow(f.dialog->winId(), at.x(), at.y(), c->width(), c->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage shown = onScreen();
+    c->update();
+    QTest::qWait(50);
+    const QImage whole = onScreen();
+    if (const QByteArray folder = qgetenv("VELMORA_SHOTS"); !folder.isEmpty() && shown != whole) {
+        shown.save(QString::fromLocal8Bit(folder) + QStringLiteral("/chart-shown.png"));
+        whole.save(QString::fromLocal8Bit(folder) + QStringLiteral("/chart-whole.png"));
+    }
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown == whole);
+    if (inPart)
+        QVERIFY2(painted.smallest < 0.5, qPrintable(QString::number(painted.smallest)));
 }
 
 void TestHistoryWindow::repaintsAtMostAtTheRefreshRate()

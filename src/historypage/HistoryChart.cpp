@@ -22,6 +22,8 @@
 #include <QPen>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
+#include <QRegion>
 #include <QRgb>
 #include <QSize>
 #include <QStringList>
@@ -29,6 +31,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -104,6 +108,38 @@ void FillRects(QPainter &painter, const QVector<QRect> &rects, const QColor &col
 
 } // namespace
 
+struct HistoryChart::ColumnMarks {
+    QVector<QRect> thresholdLines, nLines, zLines;
+    QVector<QRect> firedMarks, quietMarks, swMarks, obMarks;
+};
+
+// The frame numbers under both ends of the columns in view, each with the
+// box it is aligned in.
+struct HistoryChart::FrameNumbers {
+    QString firstText;
+    QRect firstArea;
+    QString lastText; // empty where there is no room for it
+    QRect lastArea;
+};
+
+struct HistoryChart::Drawing {
+    // Which frames the columns show, on how large a chart: where any of it
+    // differs, so may every column.
+    uint64_t run = 0;
+    int64_t firstVisible = 0;
+    int viewZoom = 0;
+    int columns = 0;
+    QSize size;
+    qreal zoom = 1.0;
+    bool empty = true;
+    QVector<QRect> guides;
+    // The rest, in the order it is drawn.
+    QRect band;        // the frame explained, if in view
+    QRect trainedLine; // if in view
+    ColumnMarks marks;
+    FrameNumbers numbers;
+};
+
 HistoryChart::HistoryChart(const RunHistory &history, QWidget *parent) : QWidget(parent), m_history(history)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -115,6 +151,8 @@ HistoryChart::HistoryChart(const RunHistory &history, QWidget *parent) : QWidget
                               "Page Up/Down: scroll; Ctrl+wheel or +/-: zoom"));
     m_view.SetColumns(plotRect().width());
 }
+
+HistoryChart::~HistoryChart() = default;
 
 void HistoryChart::setZoom(qreal zoom)
 {
@@ -263,7 +301,12 @@ void HistoryChart::syncView()
 void HistoryChart::refresh()
 {
     syncView();
-    update();
+    auto now = std::make_unique<Drawing>(drawing());
+    if (!m_shown)
+        update();
+    else if (const QRegion changed = changedArea(*m_shown, *now); !changed.isEmpty())
+        update(changed);
+    m_shown = std::move(now);
 }
 
 void HistoryChart::resizeEvent(QResizeEvent *event)
@@ -437,38 +480,128 @@ QVector<HistoryChart::AxisLabel> HistoryChart::axisLabels() const
 
 // What the columns in view show, gathered column by column and drawn kind
 // by kind.
-struct HistoryChart::ColumnMarks {
-    QVector<QRect> thresholdLines, nLines, zLines;
-    QVector<QRect> firedMarks, quietMarks, swMarks, obMarks;
-};
-
-void HistoryChart::paintEvent(QPaintEvent *)
+void HistoryChart::paintEvent(QPaintEvent *event)
 {
-    syncView();
+    // A repaint of the whole chart draws the frames as they are now. Any
+    // other is one that refresh() asked for, or an area uncovered, where the
+    // chart has to show what it shows around it: what refresh() worked out.
+    if (!m_shown || QRegion(rect()).subtracted(event->region()).isEmpty()) {
+        syncView();
+        m_shown = std::make_unique<Drawing>(drawing());
+    }
     ensureBackground();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_background);
-    drawFrames(painter);
+    drawFrames(painter, *m_shown);
     drawFocus(painter);
 }
 
-void HistoryChart::drawFrames(QPainter &painter) const
+HistoryChart::Drawing HistoryChart::drawing() const
 {
+    Drawing drawing;
+    drawing.run = m_run;
+    drawing.firstVisible = m_view.FirstVisible();
+    drawing.viewZoom = m_view.Zoom();
+    drawing.columns = m_view.Columns();
+    drawing.size = size();
+    drawing.zoom = m_zoom;
     const FrameHistory &frames = m_history.Frames();
     const SimulationParameters &parameters = m_history.Origin().Parameters;
+    drawing.empty = frames.Empty() || parameters.InputCount < 1;
+    if (drawing.empty)
+        return drawing;
+    drawing.guides = guides(parameters);
+    drawing.band = explainedBand();
+    drawing.trainedLine = trainedLine();
+    drawing.marks = collectMarks(frames, parameters.InputCount);
+    drawing.numbers = frameNumbers(frames);
+    return drawing;
+}
+
+void HistoryChart::drawFrames(QPainter &painter, const Drawing &drawing) const
+{
     painter.save();
     beginChartCoordinates(painter);
-    if (frames.Empty() || parameters.InputCount < 1) {
+    if (drawing.empty) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(thresholdRect(), Qt::AlignCenter, NoFramesText());
     } else {
-        drawExplainedFrame(painter);
-        drawGuides(painter, parameters);
-        drawTrainedMark(painter);
-        drawMarks(painter, collectMarks(frames, parameters.InputCount));
-        drawFrameNumbers(painter, frames);
+        if (!drawing.band.isNull()) {
+            QColor band = palette().color(QPalette::Highlight);
+            band.setAlpha(HighlightAlpha);
+            painter.fillRect(drawing.band, band);
+        }
+        FillRects(painter, drawing.guides, GuideColor);
+        if (!drawing.trainedLine.isNull())
+            FillRects(painter, {drawing.trainedLine}, Rgb(SchemePalette::DimGreen));
+        drawMarks(painter, drawing.marks);
+        drawFrameNumbers(painter, drawing.numbers);
     }
     painter.restore();
+}
+
+namespace {
+
+// Adds to `area` the bounding rectangle of what two lists of rectangles,
+// each in column order, do not have in common: the rectangles after the
+// first that differs, in either list.
+void AddDifference(QRect &area, const QVector<QRect> &before, const QVector<QRect> &after)
+{
+    const auto [differsBefore, differsAfter] = std::mismatch(before.cbegin(), before.cend(), after.cbegin(), after.cend());
+    for (auto rect = differsBefore; rect != before.cend(); ++rect)
+        area |= *rect;
+    for (auto rect = differsAfter; rect != after.cend(); ++rect)
+        area |= *rect;
+}
+
+} // namespace
+
+QRegion HistoryChart::changedArea(const Drawing &before, const Drawing &after) const
+{
+    if (before.run != after.run || before.firstVisible != after.firstVisible || before.viewZoom != after.viewZoom
+        || before.columns != after.columns || before.size != after.size || before.zoom != after.zoom
+        || before.empty != after.empty || before.guides != after.guides)
+        return QRegion(rect());
+    if (after.empty)
+        return {};
+    // In the chart's coordinates, each part on its own.
+    QVector<QRect> changed;
+    if (before.band != after.band)
+        changed << before.band << after.band;
+    if (before.trainedLine != after.trainedLine)
+        changed << before.trainedLine << after.trainedLine;
+    const ColumnMarks &b = before.marks;
+    const ColumnMarks &a = after.marks;
+    for (const auto &[from, to] : {std::pair{&b.thresholdLines, &a.thresholdLines}, std::pair{&b.nLines, &a.nLines},
+                                   std::pair{&b.zLines, &a.zLines}, std::pair{&b.firedMarks, &a.firedMarks},
+                                   std::pair{&b.quietMarks, &a.quietMarks}, std::pair{&b.swMarks, &a.swMarks},
+                                   std::pair{&b.obMarks, &a.obMarks}}) {
+        QRect area;
+        AddDifference(area, *from, *to);
+        changed << area;
+    }
+    // A frame number's glyphs, with a little room for what reaches out of
+    // its box.
+    const QFontMetrics metrics(font());
+    const auto ink = [&](const QString &text, const QRect &box, int flags) {
+        return text.isEmpty() ? QRect() : metrics.boundingRect(box, flags, text).adjusted(-2, -2, 2, 2);
+    };
+    const FrameNumbers &was = before.numbers;
+    const FrameNumbers &is = after.numbers;
+    if (was.firstText != is.firstText || was.firstArea != is.firstArea)
+        changed << ink(was.firstText, was.firstArea, Qt::AlignLeft | Qt::AlignBottom)
+                << ink(is.firstText, is.firstArea, Qt::AlignLeft | Qt::AlignBottom);
+    if (was.lastText != is.lastText || was.lastArea != is.lastArea)
+        changed << ink(was.lastText, was.lastArea, Qt::AlignRight | Qt::AlignBottom)
+                << ink(is.lastText, is.lastArea, Qt::AlignRight | Qt::AlignBottom);
+
+    // In the widget's pixels, a pixel wider all round for what the zoom
+    // rounds the other way.
+    QRegion region;
+    for (const QRect &rect : std::as_const(changed))
+        if (!rect.isEmpty())
+            region += toWidget(rect).adjusted(-1, -1, 1, 1);
+    return region & rect();
 }
 
 void HistoryChart::paintPicture(QPainter &painter, QSize size, qreal zoom)
@@ -502,7 +635,7 @@ void HistoryChart::paintPicture(QPainter &painter, QSize size, qreal zoom)
     print.beginChartCoordinates(painter);
     print.drawBackground(painter);
     painter.restore();
-    print.drawFrames(painter);
+    print.drawFrames(painter, print.drawing());
     painter.restore();
 }
 
@@ -531,38 +664,37 @@ QPair<int64_t, int64_t> HistoryChart::columnsOf(int64_t frame) const
     return {thresholdRect().left() + c.left, c.width};
 }
 
-void HistoryChart::drawExplainedFrame(QPainter &painter) const
+QRect HistoryChart::explainedBand() const
 {
     // The frame explained, behind everything.
     const QRect threshold = thresholdRect();
     const auto [x, width] = columnsOf(m_view.Explained());
-    if (x + width > threshold.left() && x <= threshold.right()) {
-        QColor band = palette().color(QPalette::Highlight);
-        band.setAlpha(HighlightAlpha);
-        painter.fillRect(QRect(int(x), threshold.top(), int(width), obRect().bottom() - threshold.top() + 1), band);
-    }
+    if (x + width > threshold.left() && x <= threshold.right())
+        return QRect(int(x), threshold.top(), int(width), obRect().bottom() - threshold.top() + 1);
+    return {};
 }
 
-void HistoryChart::drawGuides(QPainter &painter, const SimulationParameters &parameters) const
+QVector<QRect> HistoryChart::guides(const SimulationParameters &parameters) const
 {
     // Guides at R_max (dashed) and R_min (dotted).
     const QRect threshold = thresholdRect();
     QVector<QRect> guides;
     AddPattern(guides, threshold.left(), threshold.right(), valueY(parameters.RMax), Dashed);
     AddPattern(guides, threshold.left(), threshold.right(), valueY(parameters.RMin), Dotted);
-    FillRects(painter, guides, GuideColor);
+    return guides;
 }
 
-void HistoryChart::drawTrainedMark(QPainter &painter) const
+QRect HistoryChart::trainedLine() const
 {
     // Where the unit became trained.
     const int64_t trained = trainedFrame();
     if (trained == 0)
-        return;
+        return {};
     const QRect threshold = thresholdRect();
     const auto [x, width] = columnsOf(trained);
     if (x >= threshold.left() && x <= threshold.right())
-        FillRects(painter, {VerticalLine(int(x), threshold.top(), countRect().bottom())}, Rgb(SchemePalette::DimGreen));
+        return VerticalLine(int(x), threshold.top(), countRect().bottom());
+    return {};
 }
 
 HistoryChart::ColumnMarks HistoryChart::collectMarks(const FrameHistory &frames, int n) const
@@ -637,15 +769,6 @@ void HistoryChart::drawMarks(QPainter &painter, const ColumnMarks &marks) const
     FillRects(painter, marks.obMarks, Rgb(SchemePalette::Red));
 }
 
-// The frame numbers under both ends of the columns in view, each with the
-// box it is aligned in.
-struct HistoryChart::FrameNumbers {
-    QString firstText;
-    QRect firstArea;
-    QString lastText; // empty where there is no room for it
-    QRect lastArea;
-};
-
 HistoryChart::FrameNumbers HistoryChart::frameNumbers(const FrameHistory &frames) const
 {
     const QRect threshold = thresholdRect();
@@ -669,9 +792,8 @@ HistoryChart::FrameNumbers HistoryChart::frameNumbers(const FrameHistory &frames
     return numbers;
 }
 
-void HistoryChart::drawFrameNumbers(QPainter &painter, const FrameHistory &frames) const
+void HistoryChart::drawFrameNumbers(QPainter &painter, const FrameNumbers &numbers) const
 {
-    const FrameNumbers numbers = frameNumbers(frames);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(numbers.firstArea, Qt::AlignLeft | Qt::AlignBottom, numbers.firstText);
     if (!numbers.lastText.isEmpty())

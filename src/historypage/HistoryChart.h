@@ -13,12 +13,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class FrameHistory;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
+class QRegion;
 class QResizeEvent;
 class QWheelEvent;
 class RunHistory;
@@ -39,7 +41,10 @@ struct SimulationParameters;
 // Page Up/Down scroll, +/- zoom.
 //
 // The chart paints only when asked (refresh()); the page asks at most at
-// the screen's refresh rate.
+// the screen's refresh rate. A refresh repaints only where the chart has
+// changed since the last: a new frame, while the columns keep showing the
+// same frames, repaints its own columns, the frame numbers and what moved
+// with it, not the whole chart.
 //
 // It is drawn at the window's zoom (setZoom): its own coordinates stay those
 // of the chart at 100 % of the widget's size divided by the zoom, a column
@@ -51,6 +56,7 @@ class HistoryChart : public QWidget {
 
 public:
     explicit HistoryChart(const RunHistory &history, QWidget *parent = nullptr);
+    ~HistoryChart() override;
 
     // Takes in the frames recorded since the last call and repaints.
     void refresh();
@@ -131,19 +137,26 @@ private:
     QVector<AxisLabel> axisLabels() const;
     static QString NoFramesText();
     void drawBackground(QPainter &painter) const;
-    // What changes with the frames, over the background.
-    void drawFrames(QPainter &painter) const;
+    // What changes with the frames, over the background, in the chart's own
+    // coordinates: worked out from the frames and the view at one moment,
+    // and then drawn.
+    struct Drawing;
+    Drawing drawing() const;
+    void drawFrames(QPainter &painter, const Drawing &drawing) const;
+    // Where `after` differs from `before`, in the widget's pixels: all of it
+    // once the columns show other frames.
+    QRegion changedArea(const Drawing &before, const Drawing &after) const;
     // The steps of a repaint, in the order they paint.
     struct ColumnMarks;
     void ensureBackground();
-    void drawExplainedFrame(QPainter &painter) const;
-    void drawGuides(QPainter &painter, const SimulationParameters &parameters) const;
-    void drawTrainedMark(QPainter &painter) const;
+    QRect explainedBand() const;
+    QVector<QRect> guides(const SimulationParameters &parameters) const;
+    QRect trainedLine() const;
     ColumnMarks collectMarks(const FrameHistory &frames, int inputCount) const;
     void drawMarks(QPainter &painter, const ColumnMarks &marks) const;
-    void drawFrameNumbers(QPainter &painter, const FrameHistory &frames) const;
     struct FrameNumbers;
     FrameNumbers frameNumbers(const FrameHistory &frames) const;
+    void drawFrameNumbers(QPainter &painter, const FrameNumbers &numbers) const;
     // The first column of `frame` and how many it takes.
     QPair<int64_t, int64_t> columnsOf(int64_t frame) const;
     int64_t trainedFrame() const;
@@ -155,4 +168,6 @@ private:
     int m_wheelRemainder = 0;
     qreal m_zoom = 1.0;
     QImage m_background;
+    // What the widget shows, or will once the repaints asked for are done.
+    std::unique_ptr<Drawing> m_shown;
 };

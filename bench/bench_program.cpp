@@ -755,7 +755,7 @@ void FrameRate(Report &report, const std::string &self, const std::string &basel
 // frames, at the same pause. Below it no window that shows a changing number
 // can go, whatever it draws; the program's figure is read against it.
 void CountingLabelCpu(Report &report, const std::string &self, const std::string &bare,
-                      const std::string &platform, int seconds, int zoom = 100)
+                      const std::string &platform, int seconds, int zoom = 100, bool history = false)
 {
     std::fprintf(stderr, "bench_program: bare dialog counting in its label at %d ms on %s, %d s, zoom %d %%\n",
                  SlowPauseMs, platform.c_str(), seconds, zoom);
@@ -765,6 +765,7 @@ void CountingLabelCpu(Report &report, const std::string &self, const std::string
                                     std::to_string(seconds), "--zoom", std::to_string(zoom)},
                                    platform, seconds + 60);
     const std::string e = Format("d) Whole-program CPU time per frame at %.0f ms pause", SlowPauseMs)
+                          + (history ? ", History page in front" : "")
                           + (zoom != 100 ? Format(", zoom %.0f %%", zoom) : std::string());
     if (!r.ok || std::isnan(r["frames"]) || r["frames"] <= 0) {
         report.error(e + ", bare dialog with one label counting the frames", platform,
@@ -775,7 +776,7 @@ void CountingLabelCpu(Report &report, const std::string &self, const std::string
     report.info(e + ", bare dialog with one label counting the frames", platform,
                 Format("%.3f ms", bareMs) + Format(" (%.1f %% of one core)", r["cpu_s"] / r["elapsed_s"] * 100),
                 "—");
-    const RateFigures now = MeasureRate(self, platform, SlowPauseMs, seconds, false, zoom);
+    const RateFigures now = MeasureRate(self, platform, SlowPauseMs, seconds, history, zoom);
     if (!now.ok)
         return;
     // What the program's frame may add to a label's repaint, at every zoom.
@@ -821,6 +822,7 @@ int ParentMain(int argc, char **argv)
         FrameRate(report, self, baseline, platform, 10, rateSeconds);
         FrameRate(report, self, baseline, platform, SlowPauseMs, slowRateSeconds);
         CountingLabelCpu(report, self, bare, platform, slowRateSeconds);
+        CountingLabelCpu(report, self, bare, platform, slowRateSeconds, 100, true);
     }
     // At the scale factors of a high-density screen.
     for (const std::string &platform : platforms) {
@@ -836,6 +838,7 @@ int ParentMain(int argc, char **argv)
         FrameRate(report, self, baseline, platform, 1, rateSeconds, false, 400);
         FrameRate(report, self, baseline, platform, 1, rateSeconds, true, 400);
         CountingLabelCpu(report, self, bare, platform, slowRateSeconds, 400);
+        CountingLabelCpu(report, self, bare, platform, slowRateSeconds, 400, true);
     }
 
     std::printf("\nWhole-program figures: Qt %s, build type %s, %s, %ld CPUs online%s\n\n", qVersion(),

@@ -5,6 +5,7 @@
 #include "FixedClock.h"
 #include "TestSupport.h"
 
+#include "history/FrameExplanation.h"
 #include "history/FrameRecord.h"
 #include "historypage/HistoryPage.h"
 #include "historypage/HistoryPicture.h"
@@ -15,6 +16,7 @@
 #include "history/RunHistory.h"
 #include "simulation/Simulation.h"
 #include "simulation/SimulationParameters.h"
+#include "zoom/WindowZoom.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -26,21 +28,30 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QList>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPalette>
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
+#include <QRegion>
 #include <QRgb>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +84,51 @@ std::vector<FrameRecord> Frames(const RunHistory &history)
     return frames;
 }
 
+// What the box paints of itself (not its scroll bar) on white, at `ratio`
+// device pixels to the pixel.
+QImage Painted(WrappedText &why, int ratio)
+{
+    QImage image(why.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    why.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// What QPainter::drawText paints of the box's text in the box's font and
+// colour, on white, with the text's top at `top` and its lines `width` wide.
+QImage DrawnByDrawText(const WrappedText &why, int ratio, int top, int width)
+{
+    QImage image(why.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(why.font());
+    painter.setPen(why.palette().color(QPalette::WindowText));
+    painter.drawText(QRect(0, top, width, INT_MAX / 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     why.text());
+    return image;
+}
+
+// Where two pictures of the same size differ, for a failure's message.
+QString Differences(const QImage &actual, const QImage &expected)
+{
+    int count = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                if (count++ == 0)
+                    first = QPoint(x, y);
+            }
+    return QStringLiteral("%1 pixels of %2 x %3 differ, the first at (%4, %5)")
+        .arg(count)
+        .arg(actual.width())
+        .arg(actual.height())
+        .arg(first.x())
+        .arg(first.y());
+}
+
 } // namespace
 
 class TestHistoryPage : public QObject {
@@ -88,16 +144,47 @@ private slots:
     void whyTextFollowsItsFont();
     void whyTextInTheUsersLocale();
     void whyTextGrowsOrScrolls();
+    void whyTextAsDrawTextDrawsIt_data();
+    void whyTextAsDrawTextDrawsIt();
     void droppedFramesAreSaid();
     void saveWritesTheRun();
     void saveFailureIsReported();
     void savePicture();
     void chartTextsInTheChartsFont();
+    void cleanup();
+
+private:
+    // The why-text's font in the window, and two of the longest texts that
+    // the page shows, in the locale of the test.
+    QFont m_whyFont;
+    QStringList m_programTexts;
+    QString m_style;
 };
 
 void TestHistoryPage::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Velmora_1"));
+    m_style = QApplication::style()->name();
+    DialogFixture f;
+    // n = 11, M = 1, L = 1, R_max = 1 and every input 1: every sentence has
+    // something to say.
+    f.scrollBar("ScrollBar3")->setValue(f.scrollBar("ScrollBar3")->maximum());
+    f.scrollBar("ScrollBar4")->setValue(1);
+    f.scrollBar("ScrollBar5")->setValue(1);
+    f.scrollBar("ScrollBar1")->setValue(f.scrollBar("ScrollBar1")->maximum());
+    f.trackBar("TrackBar1")->setValue(100);
+    f.trackBar("TrackBar2")->setValue(50);
+    StepRun(f, 4);
+    ShowHistory(f);
+    m_whyFont = f.get<WrappedText>("WhyText")->font();
+    for (const int64_t frame : {0, 2})
+        m_programTexts << ExplainFrame(f.dialog->history(), frame, QLocale().decimalPoint());
+}
+
+void TestHistoryPage::cleanup()
+{
+    if (QApplication::style()->name() != m_style)
+        QApplication::setStyle(m_style);
 }
 
 void TestHistoryPage::thirdPageBuiltWhenFirstShown()
@@ -283,6 +370,91 @@ void TestHistoryPage::whyTextGrowsOrScrolls()
     why.setRoom(0);
     why.setText(QString(QStringLiteral("A sentence of some words. ")).repeated(12));
     QCOMPARE(why.height(), whole);
+}
+
+void TestHistoryPage::whyTextAsDrawTextDrawsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("ratio"); // device pixels to the pixel
+    const QList<std::pair<const char *, QString>> texts{
+        {"frame 1", m_programTexts.value(0)},
+        {"frame 3", m_programTexts.value(1)},
+        {"short", QStringLiteral("Short.")},
+        {"a long word",
+         QStringLiteral("R = 0.8000000119209289550781250000000000000000000000000000000000000000000000 from "
+                        "Schwellenwertüberschreitungszählerstandsanzeige, then a few words more.")},
+        {"line breaks and tabs", QStringLiteral("One line\nthe next\tline,\r\nand a last one.")},
+        {"empty", QString()},
+    };
+    for (const char *style : {"Fusion", "Windows"})
+        for (const int zoom : {100, 150, 200, 400})
+            for (const int width : {40, 250, 640})
+                for (const auto &[name, text] : texts)
+                    for (const int ratio : {1, 2}) {
+                        if (ratio == 2 && (width != 250 || zoom > 150))
+                            continue;
+                        QTest::addRow("%s, %d %%, %d px, %s%s", style, zoom, width, name,
+                                      ratio == 2 ? ", ratio 2" : "")
+                            << text << width << zoom << QString::fromLatin1(style) << ratio;
+                    }
+}
+
+void TestHistoryPage::whyTextAsDrawTextDrawsIt()
+{
+    // The box lays its text out once and paints that layout: its pixels are
+    // those of QPainter::drawText wrapping the text at the same width, and
+    // its height is the one QFontMetrics::boundingRect gives, whole or
+    // scrolled, in each style's palette and scroll bar and at each zoom.
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(int, zoom);
+    QFETCH(QString, style);
+    QFETCH(int, ratio);
+    QVERIFY(QApplication::setStyle(style));
+    const int padding = WrappedText(1).heightForText(width) / 2; // an empty text's
+    const auto expectedHeight = [&](const WrappedText &why, int lineWidth) {
+        if (why.text().isEmpty())
+            return 2 * padding;
+        const QRect bounds = why.fontMetrics().boundingRect(QRect(0, 0, lineWidth, INT_MAX / 2),
+                                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        return bounds.height() + 2 * padding;
+    };
+
+    // It has shown another text at another width in another font before.
+    WrappedText why(3);
+    why.setFont(WindowZoom::Scaled(m_whyFont, zoom == 200 ? 100 : 200));
+    why.resize(width + 57, why.height());
+    why.setText(m_programTexts.value(0) + QStringLiteral(" Then one more sentence."));
+    QVERIFY(!Painted(why, ratio).isNull());
+
+    why.setFont(WindowZoom::Scaled(m_whyFont, zoom));
+    why.resize(width, why.height());
+    why.setText(text);
+    QCOMPARE(why.heightForText(width), expectedHeight(why, width));
+    QCOMPARE(why.heightForText(width / 2), expectedHeight(why, width / 2));
+    QVERIFY(!why.scrolls());
+    QImage painted = Painted(why, ratio);
+    QImage drawn = DrawnByDrawText(why, ratio, padding, width);
+    QVERIFY2(painted == drawn, qPrintable(Differences(painted, drawn)));
+
+    // With half the room it needs, it scrolls: the text beside the scroll
+    // bar, at its top, in its middle and at its end.
+    why.setRoom(why.heightForText(width) / 2);
+    if (!why.scrolls())
+        return;
+    const int lineWidth = why.scrollBar()->x();
+    QVERIFY(lineWidth < width);
+    QCOMPARE(why.heightForText(lineWidth), expectedHeight(why, lineWidth));
+    QScrollBar *bar = why.scrollBar();
+    for (const int value : {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
+        bar->setValue(value);
+        painted = Painted(why, ratio);
+        drawn = DrawnByDrawText(why, ratio, padding - value, lineWidth);
+        QVERIFY2(painted == drawn, qPrintable(QStringLiteral("scrolled to %1: ").arg(value) + Differences(painted, drawn)));
+    }
 }
 
 void TestHistoryPage::whyTextFollowsItsFont()

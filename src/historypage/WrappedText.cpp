@@ -1,20 +1,29 @@
 #include "WrappedText.h"
 
 #include <QClipboard>
+#include <QChar>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSize>
 #include <QSizePolicy>
+#include <QTextLayout>
+#include <QTextLine>
+#include <QTextOption>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +31,28 @@ constexpr int SmallestWidth = 40;
 // Above and below the text.
 constexpr int Padding = 1;
 constexpr Qt::Alignment TextFlags = Qt::AlignLeft | Qt::AlignTop;
+// Marks where a text offers a shorter variant of itself to drawText.
+constexpr QChar LengthVariants(0x9c);
+
+// The text as drawText wraps it: a line feed breaks the line, a carriage
+// return and a tab (no tab stops asked for) are spaces.
+QString AsWrapped(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u'\n')
+            c = QChar::LineSeparator;
+        else if (c == u'\r' || c == u'\t')
+            c = u' ';
+    }
+    return text;
+}
+
+// The rectangle that paintEvent gives the text: its lines start at its top
+// left, and only its width counts.
+QRect TextArea(int top, int width)
+{
+    return {0, top, width, INT_MAX / 2};
+}
 
 } // namespace
 
@@ -36,21 +67,71 @@ WrappedText::WrappedText(int lines, QWidget *parent)
     setFixedHeight(smallestHeight());
 }
 
+WrappedText::~WrappedText() = default;
+
 int WrappedText::smallestHeight() const
 {
     return m_lines * fontMetrics().lineSpacing() + 2 * Padding;
+}
+
+bool WrappedText::drawnByQPainter() const
+{
+    return layoutDirection() == Qt::RightToLeft || m_text.contains(LengthVariants);
+}
+
+const WrappedText::Wrapped &WrappedText::wrapped(int lineWidth) const
+{
+    for (const Wrapped &kept : m_wrapped)
+        if (kept.lineWidth == lineWidth)
+            return kept;
+    Wrapped &made = m_wrapped[m_older];
+    m_older = (m_older + 1) % m_wrapped.size();
+    made = {};
+    made.lineWidth = lineWidth;
+    made.layout = std::make_unique<QTextLayout>(AsWrapped(m_text), font(), this);
+    QTextLayout &layout = *made.layout;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setAlignment(Qt::AlignLeft);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    // Keeps the shaped glyphs for paintEvent.
+    layout.setCacheEnabled(true);
+    // Each line starts on a whole pixel, one leading below the one above
+    // (the font's own line height, not rounded).
+    const qreal leading = QFontMetricsF(layout.font()).leading();
+    qreal height = -leading;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    made.height = static_cast<int>(std::ceil(height));
+    made.clipped = !QRectF(TextArea(0, lineWidth)).contains(QRectF(0, 0, widest, height));
+    return made;
+}
+
+void WrappedText::forgetWrapping()
+{
+    for (Wrapped &kept : m_wrapped)
+        kept = {};
 }
 
 int WrappedText::heightForText(int width) const
 {
     if (m_text.isEmpty())
         return 2 * Padding;
-    if (width == m_measured.width)
-        return m_measured.height;
-    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width), INT_MAX / 2),
-                                                    int(TextFlags | Qt::TextWordWrap), m_text);
-    m_measured = {width, bounds.height() + 2 * Padding};
-    return m_measured.height;
+    if (drawnByQPainter()) {
+        const QRect bounds = fontMetrics().boundingRect(TextArea(0, std::max(1, width)),
+                                                        int(TextFlags | Qt::TextWordWrap), m_text);
+        return bounds.height() + 2 * Padding;
+    }
+    return wrapped(std::max(1, width)).height + 2 * Padding;
 }
 
 int WrappedText::textWidth() const
@@ -92,7 +173,7 @@ void WrappedText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_measured = {};
+    forgetWrapping();
     fit();
     update();
 }
@@ -117,11 +198,23 @@ QSize WrappedText::minimumSizeHint() const
 
 void WrappedText::paintEvent(QPaintEvent *)
 {
+    if (m_text.isEmpty())
+        return;
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const int offset = scrolls() ? m_scrollBar->value() : 0;
-    const QRect area(0, Padding - offset, textWidth(), INT_MAX / 2);
-    painter.drawText(area, int(TextFlags | Qt::TextWordWrap), m_text);
+    const QRect area = TextArea(Padding - offset, textWidth());
+    if (drawnByQPainter()) {
+        painter.drawText(area, int(TextFlags | Qt::TextWordWrap), m_text);
+        return;
+    }
+    const Wrapped &text = wrapped(std::max(0, area.width()));
+    // As drawText does, a word wider than the line is cut at its end.
+    if (text.clipped)
+        painter.setClipRect(QRectF(area), Qt::IntersectClip);
+    const QPointF topLeft = QRectF(area).topLeft();
+    for (int i = 0; i < text.layout->lineCount(); ++i)
+        text.layout->lineAt(i).draw(&painter, topLeft);
 }
 
 void WrappedText::resizeEvent(QResizeEvent *event)
@@ -149,8 +242,8 @@ void WrappedText::contextMenuEvent(QContextMenuEvent *event)
 void WrappedText::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        m_measured = {};
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        forgetWrapping();
         fit();
     }
 }

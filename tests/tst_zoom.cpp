@@ -128,6 +128,7 @@ private slots:
     void zoomStepDrawsTheSchemeOnce();
     void neverLargerThanTheScreen();
     void fullScreenEntryFollowsTheWindow();
+    void leavingFullScreenKeepsTheSizeBefore();
 };
 
 void TestZoom::steps_data()
@@ -753,6 +754,27 @@ void TestZoom::fullScreenEntryFollowsTheWindow()
     fullScreen->trigger();
     QTRY_VERIFY(!f.dialog->isFullScreen());
     QVERIFY(!fullScreen->isChecked());
+}
+
+void TestZoom::leavingFullScreenKeepsTheSizeBefore()
+{
+    // As the window leaves full screen the window system may hand it back
+    // smaller than it was (Qt 6.4 on Wayland can take the decorations off the
+    // size it is given back): the window asks again for its size from
+    // before, and its zoom follows.
+    DialogFixture f;
+    QVERIFY(Show(f));
+    f.dialog->setZoom(125);
+    QTRY_COMPARE(f.dialog->zoom(), 125);
+    const QSize before = f.dialog->size();
+    f.dialog->toggleFullScreen();
+    QTRY_VERIFY(f.dialog->isFullScreen());
+    f.dialog->toggleFullScreen();
+    QTRY_VERIFY(!f.dialog->isFullScreen());
+    QTRY_COMPARE(f.dialog->size(), before);
+    f.dialog->resize(before - QSize(6, 33));
+    QTRY_COMPARE(f.dialog->size(), before);
+    QCOMPARE(f.dialog->zoom(), 125);
 }
 
 QTEST_MAIN(TestZoom)

@@ -28,6 +28,7 @@
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -75,6 +76,10 @@ constexpr int BoldFontPixels = 12;
 const QStringList DesignedFamilies{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                                    QStringLiteral("Arial")};
 const QString DesignedSeparator = QStringLiteral(",");
+// How long after leaving full screen, and how many times, the window asks
+// again for its size from before.
+constexpr int LeavingFullScreenMs = 1000;
+constexpr int LeavingFullScreenRequests = 3;
 
 } // namespace
 
@@ -1076,6 +1081,23 @@ void TPagesDlg::resizeEvent(QResizeEvent *event)
     // The largest zoom at which the form fits in the window as it is now.
     const int fitting = zoomFitting(event->size());
     guarded([this, fitting, size = event->size()] { layOutZoomed(fitting, size); });
+    // The window system's answer to leaving full screen may come after the
+    // size asked for has been reached: the whole moment is watched.
+    if (m_sizeLeavingFullScreen.isValid()) {
+        if (m_leavingFullScreen.hasExpired())
+            m_sizeLeavingFullScreen = QSize();
+        else if (event->size() != m_sizeLeavingFullScreen && !isFullScreen() && !isMaximized())
+            QTimer::singleShot(0, this, &TPagesDlg::askForSizeBeforeFullScreen);
+    }
+}
+
+void TPagesDlg::askForSizeBeforeFullScreen()
+{
+    if (!m_sizeLeavingFullScreen.isValid() || m_leavingFullScreen.hasExpired() || m_sizeRequestsLeft <= 0
+        || isFullScreen() || isMaximized() || size() == m_sizeLeavingFullScreen)
+        return;
+    --m_sizeRequestsLeft;
+    resize(m_sizeLeavingFullScreen);
 }
 
 void TPagesDlg::changeEvent(QEvent *event)
@@ -1165,6 +1187,11 @@ void TPagesDlg::adoptLabels()
 void TPagesDlg::toggleFullScreen()
 {
     if (isFullScreen()) {
+        if (m_geometryBeforeFullScreen.isValid()) {
+            m_sizeLeavingFullScreen = m_geometryBeforeFullScreen.size();
+            m_leavingFullScreen.setRemainingTime(LeavingFullScreenMs);
+            m_sizeRequestsLeft = LeavingFullScreenRequests;
+        }
         showNormal();
         setZoom(m_zoomBeforeFullScreen);
         if (ScreenCentring::platformPlacesWindows() && m_geometryBeforeFullScreen.isValid())

@@ -18,6 +18,7 @@
 #include "simulation/Simulation.h"
 #include "simulation/TimeOfDayClock.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
 #include <QImage>
@@ -272,6 +273,14 @@ private:
     // The zoom and place to return to when full screen ends.
     int m_zoomBeforeFullScreen = 100;
     QRect m_geometryBeforeFullScreen;
+    // Leaving full screen, the window asks again for the size it had before
+    // while the window system gives it another, for a moment and a few times
+    // at most (Qt 6.4 on Wayland may take the window's decorations off the
+    // size it is given back).
+    void askForSizeBeforeFullScreen();
+    QSize m_sizeLeavingFullScreen;
+    QDeadlineTimer m_leavingFullScreen;
+    int m_sizeRequestsLeft = 0;
     ScreenCentring *m_centring = nullptr;
     QToolButton *m_zoomButton = nullptr;
     QList<QAction *> m_zoomActions;

@@ -98,6 +98,8 @@ private slots:
     void leftWhereTheUserMovedIt();
     void fullScreenAndBack_data();
     void fullScreenAndBack();
+    void openedFullScreenAndBack_data();
+    void openedFullScreenAndBack();
 
 private:
     bool showFocused(DialogFixture &f);
@@ -464,6 +466,71 @@ void TestAppearance::leftWhereTheUserMovedIt()
 
     QVERIFY2(Framed(moved) && !CentredOn(moved, x.screenSize()), qPrintable(Described(moved)));
     QCOMPARE(frame, moved);
+#endif
+}
+
+void TestAppearance::openedFullScreenAndBack_data()
+{
+    QTest::addColumn<QByteArray>("leave"); // the X key that gives the window back
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("F11") << QByteArray("F11") << QStringList();
+    QTest::newRow("zoomed, Esc") << QByteArray("Escape") << QStringList{QStringLiteral("--zoom=150")};
+}
+
+void TestAppearance::openedFullScreenAndBack()
+{
+    // Opened with --full-screen, the window fills the screen, and F11 or Esc
+    // gives it the place and size it opens with without --full-screen, under
+    // a window manager.
+#ifndef VELMORA_WINDOW_MANAGER
+    QSKIP("No window manager to test with (openbox was not found when building)");
+#else
+    QFETCH(QByteArray, leave);
+    QFETCH(QStringList, arguments);
+    QProcess manager;
+    QVERIFY(startWindowManager(manager));
+    const auto settledFrame = [&](const QStringList &programArguments, const QByteArray &key, QRect *full) {
+        QProcess program;
+        program.start(QStringLiteral(VELMORA_BINARY), programArguments);
+        if (!program.waitForStarted())
+            return QRect();
+        XDriver::Window window = 0;
+        if (!QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 10000))
+            window = 0;
+        const auto settled = [&] {
+            QRect frame, last;
+            for (int same = 0, round = 0; same < 5 && round < 150; ++round) {
+                QTest::qWait(40);
+                frame = x.frameGeometry(window);
+                same = frame == last ? same + 1 : 0;
+                last = frame;
+            }
+            return frame;
+        };
+        QRect frame;
+        if (window) {
+            QTest::qWait(ProgramSettleMs);
+            frame = settled();
+            if (full) {
+                *full = frame;
+                x.focus(window);
+                x.key(key.constData());
+                frame = settled();
+            }
+        }
+        program.terminate();
+        program.waitForFinished(5000);
+        return frame;
+    };
+    const QRect opened = settledFrame(arguments, {}, nullptr);
+    QRect full;
+    const QRect after = settledFrame(arguments + QStringList{QStringLiteral("--full-screen")}, leave, &full);
+    manager.terminate();
+    manager.waitForFinished(5000);
+
+    QVERIFY2(Framed(opened) && CentredOn(opened, x.screenSize()), qPrintable(Described(opened)));
+    QCOMPARE(full, QRect(QPoint(0, 0), x.screenSize()));
+    QCOMPARE(after, opened);
 #endif
 }
 

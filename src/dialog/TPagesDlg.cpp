@@ -1198,7 +1198,9 @@ void TPagesDlg::toggleFullScreen()
             setGeometry(m_geometryBeforeFullScreen);
     } else {
         m_zoomBeforeFullScreen = zoom();
-        m_geometryBeforeFullScreen = geometry();
+        // A window opened full screen (--full-screen) has had no place yet:
+        // it comes back centred, at the zoom it was opened with.
+        m_geometryBeforeFullScreen = isVisible() ? geometry() : QRect();
         showFullScreen();
     }
 }

@@ -80,6 +80,11 @@ QRect ScreenCentring::availableArea(const QWidget &window)
 
 void ScreenCentring::centre(QRect available)
 {
+    // A full-screen or maximised window is where its state puts it; a move
+    // would take that state from it (Qt drops it at any move or resize) while
+    // the window manager keeps the window as it is.
+    if (m_window.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized))
+        return;
     // Where the pointer is costs a round trip to an X server.
     if (available.isNull())
         available = availableArea(m_window);

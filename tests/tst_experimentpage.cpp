@@ -5,6 +5,7 @@
 #include "fileui/SavePanel.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
@@ -12,6 +13,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QLineEdit>
+#include <QList>
+#include <QLocale>
+#include <QStringList>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -83,6 +87,7 @@ private slots:
     void runsDrawnWithTheirTheory();
     void sameSeedSameCsvWhateverTheCores();
     void csvRecordsAllHaveTheHeadersFields();
+    void csvForASpreadsheetInTheUsersLanguage();
     void listedRunReplaysToTheSameMeasure();
     void runsListedBesideTheChart();
     void runsPanelFollowsTheZoom();
@@ -187,6 +192,95 @@ void TestExperimentPage::csvRecordsAllHaveTheHeadersFields()
     QCOMPARE(field("theory"), QByteArray("exact"));
     QCOMPARE(field("theory_mean"), QByteArray("6"));
     QCOMPARE(field("experiment_seed"), QByteArray("99"));
+}
+
+void TestExperimentPage::csvForASpreadsheetInTheUsersLanguage()
+{
+    // The same table for a spreadsheet in the process's language: ";"
+    // between fields, and each real with the language's decimal separator
+    // (quoted where that is a comma), reading back in that language as the
+    // number the file for programs holds; every other field as it is there.
+    QTemporaryDir folder;
+    DialogFixture f;
+    f.dialog->show();
+    ExperimentPage &page = *ShowExperimentPage(f);
+    page.setDefinition(SmallSweep(ExperimentMeasure::FramesUntilTrained, 99));
+    QVERIFY(RunToEnd(page, 0));
+    const QByteArray programs = SavedCsv(page, folder.filePath(QStringLiteral("programs.csv")));
+    QSignalSpy finished(page.savePanel(), &SavePanel::saveFinished);
+    const QString sheetPath = folder.filePath(QStringLiteral("sheet.csv"));
+    QVERIFY(page.saveCsv(sheetPath, true));
+    QVERIFY(finished.wait());
+    QFile sheetFile(sheetPath);
+    QVERIFY(sheetFile.open(QIODevice::ReadOnly));
+    const QString sheet = QString::fromUtf8(sheetFile.readAll());
+
+    const QLocale language;
+    const QString separator = language.decimalPoint();
+    QVERIFY(!separator.isEmpty());
+    // The records of a file, each split into its fields (RFC 4180 quotes).
+    const auto records = [](const QString &text, QChar between) {
+        QList<QStringList> parsed;
+        QStringList fields;
+        QString field;
+        bool quoted = false;
+        bool wasQuoted = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (quoted) {
+                if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                    field += text[++i];
+                else if (c == u'"')
+                    quoted = false;
+                else
+                    field += c;
+            } else if (c == u'"') {
+                quoted = wasQuoted = true;
+            } else if (c == between) {
+                fields << (wasQuoted ? u'"' + field + u'"' : field);
+                field.clear();
+                wasQuoted = false;
+            } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                fields << (wasQuoted ? u'"' + field + u'"' : field);
+                parsed << fields;
+                fields.clear();
+                field.clear();
+                wasQuoted = false;
+                ++i;
+            } else {
+                field += c;
+            }
+        }
+        return parsed;
+    };
+    const QList<QStringList> forPrograms = records(QString::fromUtf8(programs), u',');
+    const QList<QStringList> forSheet = records(sheet, u';');
+    QVERIFY(forPrograms.size() > 100);
+    QCOMPARE(forSheet.size(), forPrograms.size());
+    int reals = 0;
+    for (qsizetype r = 0; r < forSheet.size(); ++r) {
+        QCOMPARE(forSheet[r].size(), forPrograms[r].size());
+        for (qsizetype c = 0; c < forSheet[r].size(); ++c) {
+            const QString &program = forPrograms[r][c];
+            QString local = forSheet[r][c];
+            bool isReal = false;
+            const double value = program.contains(u'.') ? program.toDouble(&isReal) : 0.0;
+            if (!isReal) {
+                QCOMPARE(local, program);
+                continue;
+            }
+            ++reals;
+            if (separator.contains(u',')) {
+                QVERIFY2(local.startsWith(u'"') && local.endsWith(u'"'), qPrintable(local));
+                local = local.mid(1, local.size() - 2);
+            }
+            QCOMPARE(local, QString(program).replace(u'.', separator));
+            bool read = false;
+            QCOMPARE(language.toDouble(local, &read), value);
+            QVERIFY2(read, qPrintable(local));
+        }
+    }
+    QVERIFY(reals > 100);
 }
 
 void TestExperimentPage::listedRunReplaysToTheSameMeasure()

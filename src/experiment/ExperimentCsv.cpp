@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <string_view>
+#include <type_traits>
 
 const char *ParameterName(SweptParameter parameter)
 {
@@ -56,7 +58,7 @@ constexpr std::size_t FieldCount = sizeof Fields / sizeof Fields[0];
 
 class Record {
 public:
-    explicit Record(std::string &out) : m_out(out) {}
+    Record(std::string &out, const ExperimentCsvFormat &format) : m_out(out), m_format(format) {}
     ~Record()
     {
         while (m_fields < FieldCount)
@@ -66,8 +68,9 @@ public:
     void field(std::string_view text)
     {
         if (m_fields++ > 0)
-            m_out.push_back(',');
-        const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos;
+            m_out.push_back(m_format.FieldSeparator);
+        const char special[] = {m_format.FieldSeparator, '"', '\r', '\n', '\0'};
+        const bool quote = text.find_first_of(special) != std::string_view::npos;
         if (!quote) {
             m_out.append(text);
             return;
@@ -85,28 +88,56 @@ public:
     {
         char digits[64];
         const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        field(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+        const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
+        if constexpr (std::is_floating_point_v<Number>)
+            real(text);
+        else
+            field(text);
     }
     void empty() { field({}); }
 
 private:
+    // A real as std::to_chars writes it, with the format's decimal separator
+    // and quoted where the format asks for it.
+    void real(std::string_view text)
+    {
+        const std::size_t point = text.find('.');
+        if (point == std::string_view::npos || m_format.DecimalSeparator == ".") {
+            field(text);
+            return;
+        }
+        std::string local(text.substr(0, point));
+        local += m_format.DecimalSeparator;
+        local += text.substr(point + 1);
+        if (!m_format.QuoteReals) {
+            field(local);
+            return;
+        }
+        if (m_fields++ > 0)
+            m_out.push_back(m_format.FieldSeparator);
+        m_out.push_back('"');
+        m_out.append(local);
+        m_out.push_back('"');
+    }
+
     std::string &m_out;
+    const ExperimentCsvFormat &m_format;
     std::size_t m_fields = 0;
 };
 
-std::string ValueText(const ExperimentDefinition &definition, int32_t index)
+// The varied value: a count as it is, a real in hundredths as the real.
+void Value(Record &record, const ExperimentDefinition &definition, int32_t index)
 {
     const int32_t value = SweptValue(definition, index);
     switch (definition.Swept) {
     case SweptParameter::InputCount:
     case SweptParameter::M:
     case SweptParameter::L:
-        return std::to_string(value);
-    default: {
-        char digits[32];
-        const auto result = std::to_chars(digits, digits + sizeof digits, FromHundredths(value));
-        return std::string(digits, result.ptr);
-    }
+        record.number(value);
+        return;
+    default:
+        record.number(FromHundredths(value));
+        return;
     }
 }
 
@@ -120,7 +151,7 @@ void Common(Record &record, const char *kind, const ExperimentDefinition &defini
     record.field(version);
     record.number(definition.Seed);
     record.field(ParameterName(definition.Swept));
-    record.field(ValueText(definition, index));
+    Value(record, definition, index);
     record.number(p.InputCount);
     record.number(p.M);
     record.number(p.L);
@@ -148,7 +179,8 @@ void Quantile(Record &record, const RunQuantile &quantile)
 
 } // namespace
 
-std::string ExperimentCsv(const ExperimentTable &table, const std::string &program, const std::string &version)
+std::string ExperimentCsv(const ExperimentTable &table, const std::string &program, const std::string &version,
+                          const ExperimentCsvFormat &format)
 {
     const ExperimentDefinition &definition = table.Definition;
     std::vector<RunResult> results = table.Results;
@@ -159,12 +191,12 @@ std::string ExperimentCsv(const ExperimentTable &table, const std::string &progr
     std::string out;
     out.reserve(results.size() * 120 + 1024);
     {
-        Record header(out);
+        Record header(out, format);
         for (const char *name : Fields)
             header.field(name);
     }
     for (const RunResult &result : results) {
-        Record record(out);
+        Record record(out, format);
         Common(record, "run", definition, result.ValueIndex, program, version);
         record.number(result.Run + 1);
         record.number(result.Seed);
@@ -179,7 +211,7 @@ std::string ExperimentCsv(const ExperimentTable &table, const std::string &progr
                 runs.push_back(result);
         }
         const ValueSummary summary = Summarise(runs);
-        Record record(out);
+        Record record(out, format);
         Common(record, "summary", definition, index, program, version);
         record.empty();
         record.empty();

@@ -24,7 +24,20 @@ struct ExperimentTable {
     std::vector<std::optional<WaitTheory>> Theories;
 };
 
-std::string ExperimentCsv(const ExperimentTable &table, const std::string &program, const std::string &version);
+// How the numbers and fields are written, as in the run's CSV: for programs
+// ("." as decimal point, "," between fields), or for a spreadsheet in the
+// user's language (its decimal separator, which the page gives, and ";"
+// between fields), where a real with a decimal comma is quoted ("0,05"), as
+// LibreOffice's import splits fields at commas too unless told otherwise and
+// reads a quoted number as a number.
+struct ExperimentCsvFormat {
+    char FieldSeparator = ',';
+    std::string DecimalSeparator = ".";
+    bool QuoteReals = false;
+};
+
+std::string ExperimentCsv(const ExperimentTable &table, const std::string &program, const std::string &version,
+                          const ExperimentCsvFormat &format = {});
 
 // The names the CSV and the page give the parameters and the measures.
 const char *ParameterName(SweptParameter parameter);

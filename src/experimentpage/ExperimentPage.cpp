@@ -4,8 +4,10 @@
 #include "files/FileSaver.h"
 #include "fileui/FileChooser.h"
 #include "fileui/SavePanel.h"
+#include "history/HistoryCsv.h"
 
 #include <QApplication>
+#include <QChar>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -728,10 +730,23 @@ void ExperimentPage::chooseCsvFile()
     const FileChoice choice =
         ChooseFileToSave(this, {QStringLiteral("Save the experiment as CSV"), QStringLiteral("experiment-csv"),
                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
+                                {CsvForProgramsFilter(), CsvForSpreadsheetFilter(), QStringLiteral("All files (*)")},
                                 QStringLiteral("velmora-experiment.csv"), QStringLiteral("csv")});
     if (!choice.path.isEmpty())
-        saveCsv(choice.path);
+        saveCsv(choice.path, choice.filter == CsvForSpreadsheetFilter());
+}
+
+QString ExperimentPage::CsvForProgramsFilter()
+{
+    return QStringLiteral("CSV for programs — pandas, R, Python: “.” as decimal point, “,” between fields (*.csv)");
+}
+
+QString ExperimentPage::CsvForSpreadsheetFilter()
+{
+    const CsvFormat format = CsvFormat::ForSpreadsheet(QLocale());
+    return QStringLiteral("CSV for a spreadsheet in your language — LibreOffice, Excel: “%1” as decimal point, "
+                          "“%2” between fields (*.csv)")
+        .arg(QString::fromUtf8(format.DecimalSeparator), QChar::fromLatin1(format.FieldSeparator));
 }
 
 void ExperimentPage::choosePictureFile()
@@ -745,14 +760,22 @@ void ExperimentPage::choosePictureFile()
         savePicture(choice.path);
 }
 
-bool ExperimentPage::saveCsv(const QString &path)
+bool ExperimentPage::saveCsv(const QString &path, bool forSpreadsheet)
 {
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(VELMORA_VERSION);
     QString name = QCoreApplication::applicationName();
     // The table as it is now, written on the save's thread.
-    auto csv = std::make_shared<const std::string>(ExperimentCsv(m_table, name.toStdString(), version.toStdString()));
+    ExperimentCsvFormat format;
+    if (forSpreadsheet) {
+        const CsvFormat local = CsvFormat::ForSpreadsheet(QLocale());
+        format.FieldSeparator = local.FieldSeparator;
+        format.DecimalSeparator = local.DecimalSeparator.toStdString();
+        format.QuoteReals = local.QuoteReals;
+    }
+    auto csv = std::make_shared<const std::string>(
+        ExperimentCsv(m_table, name.toStdString(), version.toStdString(), format));
     return m_savePanel->save(path, [csv](FileSink &sink, std::atomic<double> &progress) {
         const bool written = sink.write(csv->data(), csv->size());
         progress.store(1.0);

@@ -24,10 +24,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
+#include <QRegion>
 #include <QRgb>
 #include <QScreen>
 #include <QScrollBar>
@@ -40,6 +42,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -600,6 +603,25 @@ void TestHistoryWindow::wholeWhyTextShown()
     QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
     QVERIFY2(lowest > box.top() + (lines - 1) * why->fontMetrics().lineSpacing(),
              qPrintable(QStringLiteral("lowest row %1, box %2 to %3").arg(lowest).arg(box.top()).arg(box.bottom())));
+
+    // What the box paints of itself is what a word-wrapped drawText paints
+    // of its text at its width, in the window's font at this zoom, its top
+    // below the padding that an empty text has.
+    const int padding = WrappedText(1).heightForText(why->width()) / 2;
+    QImage white(why->size(), QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    QImage painted = white;
+    QImage drawn = white;
+    why->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+    {
+        QPainter painter(&drawn);
+        painter.setFont(why->font());
+        painter.setPen(why->palette().color(QPalette::WindowText));
+        painter.drawText(QRect(0, padding, why->width(), INT_MAX / 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         why->text());
+    }
+    QVERIFY(painted != white);
+    QVERIFY(painted == drawn);
 }
 
 void TestHistoryWindow::legendWholeAfterReplay()

@@ -449,6 +449,8 @@ void TestHistoryPage::whyTextAsDrawTextDrawsIt()
     QVERIFY(lineWidth < width);
     QCOMPARE(why.heightForText(lineWidth), expectedHeight(why, lineWidth));
     QScrollBar *bar = why.scrollBar();
+    // At its end, the text's last row of pixels is the box's last.
+    QCOMPARE(bar->maximum(), expectedHeight(why, lineWidth) - why.height());
     for (const int value : {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
         bar->setValue(value);
         painted = Painted(why, ratio);

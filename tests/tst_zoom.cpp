@@ -13,9 +13,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
@@ -129,6 +132,7 @@ private slots:
     void neverLargerThanTheScreen();
     void fullScreenEntryFollowsTheWindow();
     void leavingFullScreenKeepsTheSizeBefore();
+    void menusFollowTheZoom();
 };
 
 void TestZoom::steps_data()
@@ -778,4 +782,59 @@ void TestZoom::leavingFullScreenKeepsTheSizeBefore()
 }
 
 QTEST_MAIN(TestZoom)
+void TestZoom::menusFollowTheZoom()
+{
+    // The menu of a page's background and the zoom button's are written at
+    // the window's zoom, whether made at that zoom or at another, and at
+    // 100 % as any menu of the application.
+    DialogFixture f;
+    QVERIFY(Show(f));
+    QWidget *page = f.get<QWidget>("TabSheet1");
+    const auto opened = [&](bool background) -> QMenu * {
+        if (background) {
+            const QPoint spot(2, page->height() - 2);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, spot, page->mapToGlobal(spot));
+            QCoreApplication::sendEvent(page, &click);
+        } else {
+            f.dialog->findChild<QToolButton *>()->click();
+        }
+        auto *menu = f.dialog->findChild<QMenu *>(background ? QStringLiteral("BackgroundMenu")
+                                                             : QStringLiteral("ZoomMenu"));
+        if (!menu || !QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return nullptr;
+        return menu;
+    };
+    const QMenu plain;
+    const int plainPixels = QFontInfo(plain.font()).pixelSize();
+    for (const bool background : {true, false}) {
+        // Made at 200 %.
+        f.dialog->setZoom(200);
+        QCOMPARE(f.dialog->zoom(), 200);
+        QMenu *menu = opened(background);
+        QVERIFY(menu);
+        const int height200 = menu->sizeHint().height();
+        const int pixels200 = QFontInfo(menu->font()).pixelSize();
+        menu->close();
+        f.dialog->setZoom(100);
+        QCOMPARE(f.dialog->zoom(), 100);
+        menu = opened(background);
+        QVERIFY(menu);
+        const int height100 = menu->sizeHint().height();
+        QCOMPARE(QFontInfo(menu->font()).pixelSize(), plainPixels);
+        menu->close();
+        f.dialog->setZoom(400);
+        QCOMPARE(f.dialog->zoom(), 400);
+        menu = opened(background);
+        QVERIFY(menu);
+        const int height400 = menu->sizeHint().height();
+        const int pixels400 = QFontInfo(menu->font()).pixelSize();
+        menu->close();
+        f.dialog->setZoom(100);
+        const QString sizes = QStringLiteral("menu %1 high at 100 %, %2 at 200 %, %3 at 400 %; its font %4, %5 and %6 px")
+                                  .arg(height100).arg(height200).arg(height400).arg(plainPixels).arg(pixels200).arg(pixels400);
+        QVERIFY2(pixels200 >= 2 * plainPixels - 1 && pixels400 >= 4 * plainPixels - 2, qPrintable(sizes));
+        QVERIFY2(height200 > 3 * height100 / 2 && height400 > 5 * height100 / 2, qPrintable(sizes));
+    }
+}
+
 #include "tst_zoom.moc"

@@ -24,6 +24,7 @@
 
 #include <QAbstractSlider>
 #include <QAction>
+#include <QChildEvent>
 #include <QApplication>
 #include <QColor>
 #include <QContextMenuEvent>
@@ -1156,6 +1157,22 @@ void TPagesDlg::showZoom()
     if (m_historyPage)
         m_historyPage->setZoom(percent);
     m_zoomButton->setText(QStringLiteral("%1 %").arg(percent));
+    for (QMenu *menu : findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        zoomMenu(*menu);
+}
+
+void TPagesDlg::zoomMenu(QMenu &menu) const
+{
+    menu.setFont(WindowZoom::Scaled(QApplication::font(&menu), zoom()));
+}
+
+void TPagesDlg::childEvent(QChildEvent *event)
+{
+    QDialog::childEvent(event);
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *menu = qobject_cast<QMenu *>(event->child()))
+            zoomMenu(*menu);
+    }
 }
 
 void TPagesDlg::refitLabels()

@@ -37,6 +37,7 @@ class ExperimentPage;
 class HelpController;
 class HistoryPage;
 class LessonActions;
+class QChildEvent;
 class QContextMenuEvent;
 class QKeyEvent;
 class QLabel;
@@ -138,6 +139,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // A menu of the window (the background's, the zoom button's, the Lesson
+    // button's) takes the zoom's font before it first shows.
+    void childEvent(QChildEvent *event) override;
 
 private:
     // RunControlPanel. OKBtn's caption is the designed run flag ("Run":
@@ -226,8 +230,11 @@ private:
     void layOutForWindow();
     // The largest zoom whose form fits in a window of `window`'s size.
     int zoomFitting(QSize window) const;
-    // The zoom on the scheme's paint box and the zoom button.
+    // The zoom on the scheme's paint box, the zoom button and the menus.
     void showZoom();
+    // `menu` in its own font at the window's zoom: a popup takes no font
+    // from the window it belongs to.
+    void zoomMenu(QMenu &menu) const;
     // The labels fitted again to their texts in the fonts of the zoom.
     void refitLabels();
 

@@ -133,6 +133,7 @@ private slots:
     void fullScreenEntryFollowsTheWindow();
     void leavingFullScreenKeepsTheSizeBefore();
     void menusFollowTheZoom();
+    void experimentPageFollowsTheZoom();
 };
 
 void TestZoom::steps_data()
@@ -835,6 +836,71 @@ void TestZoom::menusFollowTheZoom()
         QVERIFY2(pixels200 >= 2 * plainPixels - 1 && pixels400 >= 4 * plainPixels - 2, qPrintable(sizes));
         QVERIFY2(height200 > 3 * height100 / 2 && height400 > 5 * height100 / 2, qPrintable(sizes));
     }
+}
+
+void TestZoom::experimentPageFollowsTheZoom()
+{
+    // The Experiment page zoomed after it was built is, control for control,
+    // the page built at that zoom, its texts in the same sizes; and its
+    // margins and the room between its rows grow with the zoom, as the
+    // controls do.
+    const auto shownAt = [](DialogFixture &f, int builtAt, int shownAt) -> QWidget * {
+        if (!Show(f))
+            return nullptr;
+        f.dialog->setZoom(builtAt);
+        f.pages()->setCurrentWidget(f.get<QWidget>("TabSheet4"));
+        f.dialog->setZoom(shownAt);
+        QWidget *page = f.dialog->findChild<QWidget *>(QStringLiteral("ExperimentPage"));
+        if (page && !QTest::qWaitFor([page] { return page->isVisible(); }))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return page;
+    };
+    DialogFixture builtAtDesigned, zoomedLater, builtZoomed;
+    QWidget *designed = shownAt(builtAtDesigned, 100, 100);
+    QWidget *later = shownAt(zoomedLater, 100, 400);
+    QWidget *zoomed = shownAt(builtZoomed, 400, 400);
+    QVERIFY(designed && later && zoomed);
+    QCOMPARE(zoomedLater.dialog->zoom(), 400);
+    QCOMPARE(later->size(), zoomed->size());
+    int compared = 0;
+    for (const QWidget *control : zoomed->findChildren<QWidget *>()) {
+        // The page's own controls, each named once (not the parts Qt names
+        // alike inside each spin box).
+        if (control->objectName().isEmpty() || !control->isVisible()
+            || zoomed->findChildren<QWidget *>(control->objectName()).size() != 1)
+            continue;
+        const QWidget *same = later->findChild<QWidget *>(control->objectName());
+        QVERIFY2(same, qPrintable(control->objectName()));
+        const QString name = control->objectName();
+        QVERIFY2(QFontInfo(same->font()).pixelSize() == QFontInfo(control->font()).pixelSize(), qPrintable(name));
+        // The save's panel and the progress text below it are left out: the
+        // panel's empty status line is as high as a line of the font it had
+        // when the panel was first laid out.
+        const QWidget *savePanel = zoomed->findChild<QWidget *>(QStringLiteral("SavePanel"));
+        if (name == QLatin1String("ExperimentProgress") || control == savePanel || savePanel->isAncestorOf(control))
+            continue;
+        QVERIFY2(same->geometry() == control->geometry(),
+                 qPrintable(QStringLiteral("%1: %2, %3 %4x%5 zoomed later, %6, %7 %8x%9 built zoomed")
+                                .arg(name).arg(same->x()).arg(same->y()).arg(same->width()).arg(same->height())
+                                .arg(control->x()).arg(control->y()).arg(control->width()).arg(control->height())));
+        ++compared;
+    }
+    QVERIFY(compared > 10);
+    // Between two rows of the settings, and the first row's distance from
+    // the page's top.
+    const auto gap = [](QWidget *page) {
+        const QWidget *runs = page->findChild<QWidget *>(QStringLiteral("ExperimentRuns"));
+        const QWidget *measure = page->findChild<QWidget *>(QStringLiteral("ExperimentMeasure"));
+        return measure->mapTo(page, QPoint()).y() - runs->mapTo(page, QPoint(0, runs->height())).y();
+    };
+    const auto top = [](QWidget *page) {
+        return page->findChild<QWidget *>(QStringLiteral("ExperimentSwept"))->mapTo(page, QPoint()).y();
+    };
+    const QString room = QStringLiteral("rows %1 px apart at 100 %, %2 at 400 %; the first %3 px from the top, then %4")
+                             .arg(gap(designed)).arg(gap(zoomed)).arg(top(designed)).arg(top(zoomed));
+    QVERIFY2(gap(designed) > 0 && gap(zoomed) >= 4 * gap(designed) - 1, qPrintable(room));
+    QVERIFY2(top(designed) > 0 && top(zoomed) >= 4 * top(designed) - 2, qPrintable(room));
 }
 
 #include "tst_zoom.moc"

@@ -319,6 +319,7 @@ void TPagesDlg::buildExperimentPage()
         return parameters;
     };
     m_experimentPage = new ExperimentPage(baseParameters, TabSheet4);
+    m_experimentPage->setZoom(zoom());
     m_experimentSettings.pageBuilt(m_experimentPage);
     layout->addWidget(m_experimentPage);
     m_experimentPage->show();
@@ -1156,6 +1157,8 @@ void TPagesDlg::showZoom()
     ui->PaintBox1->setZoom(percent / 100.0);
     if (m_historyPage)
         m_historyPage->setZoom(percent);
+    if (m_experimentPage)
+        m_experimentPage->setZoom(percent);
     m_zoomButton->setText(QStringLiteral("%1 %").arg(percent));
     for (QMenu *menu : findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
         zoomMenu(*menu);

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <exception>
 
 namespace {
@@ -125,6 +126,7 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
     auto *chartLayout = new QVBoxLayout(chartView);
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chartLayout->setSpacing(2);
+    m_zoomedLayouts.append({chartLayout, 0, 2, -1});
     m_chart->setObjectName(QStringLiteral("ExperimentChart"));
     // The runs of a chosen value beside the chart, inside the page, so that
     // they are seen with it (on a projector too) and grow with the window's
@@ -141,10 +143,8 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
     chartLayout->addWidget(m_chartAndRuns, 1);
     m_reading->setObjectName(QStringLiteral("ExperimentReading"));
     m_reading->setWordWrap(true);
-    QFont small = m_reading->font();
-    small.setPixelSize(std::max(8, QFontInfo(small).pixelSize() - 2));
-    m_reading->setFont(small);
-    m_chart->setFont(small);
+    m_chart->setFont(smallFont());
+    m_reading->setFont(smallFont());
     chartLayout->addWidget(m_reading);
     m_views->addWidget(settings);
     m_views->addWidget(chartView);
@@ -156,7 +156,7 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
     m_savePicture->setObjectName(QStringLiteral("ExperimentSavePictureBtn"));
     m_progress->setObjectName(QStringLiteral("ExperimentProgress"));
     m_progress->setWordWrap(true);
-    m_progress->setFont(small);
+    m_progress->setFont(smallFont());
     m_progress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_start->setToolTip(QStringLiteral("Runs the experiment on every core"));
     m_cancel->setToolTip(QStringLiteral("Stops the experiment; the runs done so far stay"));
@@ -168,6 +168,7 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
 
     auto *side = new QVBoxLayout;
     side->setSpacing(3);
+    m_zoomedLayouts.append({side, 0, 3, -1});
     side->addWidget(m_settingsOrChart);
     side->addWidget(m_start);
     side->addWidget(m_cancel);
@@ -178,6 +179,7 @@ ExperimentPage::ExperimentPage(std::function<SimulationParameters()> baseParamet
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
+    m_zoomedLayouts.append({layout, 4, 4, -1});
     layout->addWidget(m_views, 1);
     layout->addLayout(side);
 
@@ -251,6 +253,7 @@ void ExperimentPage::buildSettings(QWidget *page)
     };
     auto *values = new QHBoxLayout;
     values->setSpacing(3);
+    m_zoomedLayouts.append({values, 0, 3, -1});
     values->addWidget(m_from);
     values->addWidget(label("to", "ExperimentToLabel", m_to));
     values->addWidget(m_to);
@@ -258,12 +261,14 @@ void ExperimentPage::buildSettings(QWidget *page)
     values->addWidget(m_step);
     auto *seed = new QHBoxLayout;
     seed->setSpacing(3);
+    m_zoomedLayouts.append({seed, 0, 3, -1});
     seed->addWidget(m_seed, 1);
     seed->addWidget(m_drawSeed);
     auto *form = new QFormLayout(page);
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(2);
     form->setHorizontalSpacing(4);
+    m_zoomedLayouts.append({form, 0, 2, 4});
     form->addRow(label("Vary", "ExperimentSweptLabel", m_swept), m_swept);
     form->addRow(label("from", "ExperimentFromLabel", m_from), values);
     form->addRow(label("Runs per value", "ExperimentRunsLabel", m_runs), m_runs);
@@ -550,6 +555,7 @@ void ExperimentPage::buildRunsPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(m_runsPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    m_zoomedLayouts.append({layout, 0, 2, -1});
     m_runsTitle = new QLabel(m_runsPanel);
     m_runsTitle->setObjectName(QStringLiteral("ExperimentRunsTitle"));
     m_runsTitle->setWordWrap(true);
@@ -579,6 +585,7 @@ void ExperimentPage::buildRunsPanel(QWidget *parent)
     close->setAutoRaise(true);
     auto *title = new QHBoxLayout;
     title->setSpacing(2);
+    m_zoomedLayouts.append({title, 0, 2, -1});
     title->addWidget(m_runsTitle, 1);
     title->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(title);
@@ -723,6 +730,33 @@ QImage ExperimentPage::picture() const
     painter.setFont(font);
     m_chart->paintChart(painter, QRectF(40, 130, PictureWidth - 80, PictureHeight - 170), true);
     return image;
+}
+
+QFont ExperimentPage::smallFont() const
+{
+    QFont small = font();
+    small.setPixelSize(std::max(8, QFontInfo(small).pixelSize() - 2));
+    return small;
+}
+
+void ExperimentPage::setZoom(int percent)
+{
+    const auto scaled = [percent](int length) { return static_cast<int>(std::lround(length * percent / 100.0)); };
+    for (const ZoomedLayout &zoomed : std::as_const(m_zoomedLayouts)) {
+        const int margin = scaled(zoomed.margin);
+        zoomed.layout->setContentsMargins(margin, margin, margin, margin);
+        if (auto *form = qobject_cast<QFormLayout *>(zoomed.layout)) {
+            form->setVerticalSpacing(scaled(zoomed.spacing));
+            form->setHorizontalSpacing(scaled(zoomed.horizontalSpacing));
+        } else {
+            zoomed.layout->setSpacing(scaled(zoomed.spacing));
+        }
+    }
+    // The page's own font is the window's at its zoom now.
+    const QFont small = smallFont();
+    m_chart->setFont(small);
+    m_reading->setFont(small);
+    m_progress->setFont(small);
 }
 
 void ExperimentPage::chooseCsvFile()

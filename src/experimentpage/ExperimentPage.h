@@ -6,9 +6,11 @@
 #include "simulation/RunOrigin.h"
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QList>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +23,7 @@ class ExperimentChart;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -94,6 +97,11 @@ public:
     // The chart with its title line, print-sized.
     QImage picture() const;
     QMessageBox *messageBox() const { return m_messageBox; }
+    // The page at the window's zoom (100 to 400): its margins and spacings,
+    // and the smaller texts (the reading, the chart's, the progress) a little
+    // smaller than the page's font, which the window's zoom sets; the same
+    // page whichever zoom it was built at.
+    void setZoom(int percent);
 
 signals:
     void replayRequested(const RunOrigin &origin);
@@ -101,6 +109,8 @@ signals:
     void finished();
 
 private:
+    // The smaller texts' font: the page's, two pixels smaller (8 at least).
+    QFont smallFont() const;
     void buildSettings(QWidget *page);
     void sweptChanged();
     void measureChanged();
@@ -146,6 +156,14 @@ private:
     QLabel *m_progress;
     SavePanel *m_savePanel;
     QSplitter *m_chartAndRuns = nullptr;
+    // The page's layouts with their margins and spacings at 100 %.
+    struct ZoomedLayout {
+        QLayout *layout;
+        int margin;
+        int spacing;
+        int horizontalSpacing; // a form's; -1 for a box
+    };
+    QList<ZoomedLayout> m_zoomedLayouts;
     QWidget *m_runsPanel = nullptr;
     QTreeWidget *m_runList = nullptr;
     QLabel *m_runsTitle = nullptr;

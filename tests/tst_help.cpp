@@ -51,6 +51,7 @@
 #include <QShortcut>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -237,6 +238,7 @@ private slots:
     void experimentChartNeverAndTheCap();
     void whatsThisMode();
     void sheetListsEveryShortcut();
+    void pageKeysNameEveryPage();
 };
 
 void TestHelp::initTestCase()
@@ -890,6 +892,24 @@ void TestHelp::sheetListsEveryShortcut()
     const QString handbook = help->handbook()->browser()->toPlainText();
     for (const KeyRow &row : ProgramKeys())
         QVERIFY2(handbook.contains(row.Action), qPrintable(row.Action));
+}
+
+void TestHelp::pageKeysNameEveryPage()
+{
+    // The row of the key that goes to the next page names the window's pages
+    // in the order of their tabs, every one of them.
+    DialogFixture f;
+    const QTabWidget *pages = f.pages();
+    QStringList tabs;
+    for (int i = 0; i < pages->count(); ++i)
+        tabs << pages->tabText(i);
+    QVERIFY(tabs.size() >= 4);
+    const KeyRow *next = nullptr;
+    for (const KeyRow &row : ProgramKeys())
+        if (row.Shortcuts.contains(QKeySequence(Qt::CTRL | Qt::Key_Tab)))
+            next = &row;
+    QVERIFY(next);
+    QVERIFY2(next->Action.contains(tabs.join(QStringLiteral(", "))), qPrintable(next->Action));
 }
 
 QTEST_MAIN(TestHelp)

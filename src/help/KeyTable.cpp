@@ -50,7 +50,7 @@ const QList<KeyRow> &ProgramKeys()
         // Pages.
         {{Ctrl(Qt::Key_Tab), Ctrl(Qt::Key_PageDown)},
          {},
-         QStringLiteral("Next page: Data-in, Demonstration, History"),
+         QStringLiteral("Next page: Data-in, Demonstration, History, Experiment, then Data-in again"),
          QStringLiteral("Everywhere")},
         {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
           Ctrl(Qt::Key_PageUp)},

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "XDriver.h"
 
+#include "history/FrameHistory.h"
 #include "history/FrameRecord.h"
 #include "historypage/HistoryPage.h"
 #include "historypage/HistoryPicture.h"
@@ -434,33 +435,62 @@ void TestHistoryWindow::chartShowsWhatAWholeRepaintShows_data()
 {
     QTest::addColumn<int>("zoom");
     QTest::addColumn<int>("ones");         // TrackBar1: the chance of an input 1, in %
+    QTest::addColumn<int>("sw");           // TrackBar2: the chance of Sw = 1, in %
+    QTest::addColumn<int>("zoomedOut");    // presses of - on the chart: 2 gives a column a frame
     QTest::addColumn<int>("framesBefore"); // before the page is opened
     QTest::addColumn<int>("framesShown");  // one by one with the page in front
     QTest::addColumn<bool>("pastFrame");   // a past frame chosen before them
+    QTest::addColumn<bool>("scrolls");     // the view moves on with the frames
     QTest::addColumn<bool>("inPart");      // some frame repaints only part of the chart
-    QTest::newRow("first frames, every input 1") << 100 << 100 << 0 << 40 << false << true;
-    QTest::newRow("first frames, inputs at random") << 100 << 50 << 0 << 60 << false << true;
-    QTest::newRow("a past frame explained") << 100 << 50 << 20 << 30 << true << true;
-    QTest::newRow("frames past the columns in view") << 100 << 50 << 150 << 400 << false << false;
-    QTest::newRow("zoomed 150 %") << 150 << 50 << 0 << 60 << false << true;
-    QTest::newRow("zoomed 200 %, trained on the way") << 200 << 80 << 0 << 40 << false << true;
+    QTest::newRow("first frames, every input 1") << 100 << 100 << 0 << 0 << 0 << 40 << false << false << true;
+    QTest::newRow("first frames, inputs at random") << 100 << 50 << 0 << 0 << 0 << 60 << false << true << true;
+    QTest::newRow("a past frame explained") << 100 << 50 << 0 << 0 << 20 << 30 << true << false << true;
+    QTest::newRow("zoomed 150 %") << 150 << 50 << 0 << 0 << 0 << 60 << false << false << true;
+    QTest::newRow("zoomed 200 %, trained on the way") << 200 << 80 << 0 << 0 << 0 << 40 << false << false << true;
+    // Past the columns in view, the view follows the newest frame and the
+    // plot's pixels move with it.
+    QTest::newRow("frames past the columns in view") << 100 << 50 << 0 << 0 << 150 << 400 << false << true << true;
+    QTest::newRow("scrolling, inputs and Sw at random") << 100 << 50 << 30 << 0 << 150 << 80 << false << true << true;
+    QTest::newRow("scrolling, every input 1") << 100 << 100 << 0 << 0 << 150 << 80 << false << true << true;
+    QTest::newRow("scrolling, the trained mark out of view") << 100 << 100 << 20 << 0 << 60 << 80 << false << true << true;
+    QTest::newRow("scrolling, a column a frame") << 100 << 50 << 30 << 2 << 400 << 80 << false << true << true;
+    QTest::newRow("scrolling at 200 %, inputs and Sw at random") << 200 << 50 << 30 << 0 << 150 << 80 << false << true << true;
+    QTest::newRow("scrolling at 200 %, every input 1") << 200 << 100 << 0 << 0 << 150 << 80 << false << true << true;
+    QTest::newRow("scrolling at 200 %, the trained mark out of view")
+        << 200 << 100 << 20 << 0 << 60 << 80 << false << true << true;
+    QTest::newRow("scrolling at 200 %, a column a frame") << 200 << 50 << 30 << 2 << 400 << 80 << false << true << true;
+    // Four columns a frame are 5, 6 and 7 pixels at 125, 150 and 175 %; a
+    // column is 1.5 pixels at 150 %, and the chart is repainted whole.
+    QTest::newRow("scrolling at 150 %, inputs and Sw at random") << 150 << 50 << 30 << 0 << 150 << 80 << false << true << true;
+    QTest::newRow("scrolling at 125 %, inputs and Sw at random") << 125 << 50 << 30 << 0 << 150 << 80 << false << true << true;
+    QTest::newRow("scrolling at 175 %, inputs and Sw at random") << 175 << 50 << 30 << 0 << 150 << 80 << false << true << true;
+    QTest::newRow("scrolling at 150 %, a column a frame") << 150 << 50 << 30 << 2 << 400 << 80 << false << true << false;
+    QTest::newRow("scrolling at 150 %, every input 1, a column a frame")
+        << 150 << 100 << 0 << 2 << 400 << 80 << false << true << false;
+    // A frame chosen stops the view: the new frames land outside it.
+    QTest::newRow("past the columns, a past frame explained") << 100 << 50 << 30 << 0 << 150 << 80 << true << false << true;
 }
 
 void TestHistoryWindow::chartShowsWhatAWholeRepaintShows()
 {
-    // Each new frame repaints what it changed of the chart; what the screen
-    // shows then is what a repaint of the whole chart shows.
+    // Each new frame repaints what it changed of the chart, or moves the
+    // plot's pixels as the view moves on and repaints what that did not
+    // bring; what the screen shows then is what a repaint of the whole chart
+    // shows.
     QFETCH(int, zoom);
     QFETCH(int, ones);
+    QFETCH(int, sw);
+    QFETCH(int, zoomedOut);
     QFETCH(int, framesBefore);
     QFETCH(int, framesShown);
     QFETCH(bool, pastFrame);
+    QFETCH(bool, scrolls);
     QFETCH(bool, inPart);
     DialogFixture f;
     QVERIFY(showFocused(f));
     f.dialog->setZoom(zoom);
     f.trackBar("TrackBar1")->setValue(ones);
-    f.trackBar("TrackBar2")->setValue(0);
+    f.trackBar("TrackBar2")->setValue(sw);
     f.pauseEdit()->setText(QStringLiteral("0"));
     f.clickRun();
     for (int i = 0; i < framesBefore; ++i)
@@ -471,17 +501,23 @@ void TestHistoryWindow::chartShowsWhatAWholeRepaintShows()
     HistoryChart *c = chart(f);
     HistoryPage *page = f.dialog->historyPage();
     QTest::qWait(50);
-    if (pastFrame) {
+    if (zoomedOut > 0 || pastFrame)
         c->setFocus();
+    const int viewZoom = c->view().Zoom();
+    for (int i = 0; i < zoomedOut; ++i)
+        x.key("minus");
+    QTRY_COMPARE(c->view().Zoom(), viewZoom + zoomedOut);
+    if (pastFrame) {
         x.key("Left");
         QTRY_COMPARE(c->view().Explained(), int64_t(framesBefore));
     }
-    PaintedShare painted(c);
-    for (int i = 0; i < framesShown; ++i) {
-        f.dialog->Timer1Timer();
-        page->refreshNow();
-        QCoreApplication::processEvents();
-    }
+    const int64_t firstVisible = c->view().FirstVisible();
+    const FrameHistory &frames = f.dialog->history().Frames();
+    int64_t trained = 0;
+    for (int64_t i = 0; i < frames.Count() && trained == 0; ++i)
+        if (frames.At(i).has(FrameRecord::Trained))
+            trained = frames.FirstFrame() + i;
+    const bool trainedInView = trained != 0 && c->view().ColumnsOf(trained).left >= 0;
     QTest::qWait(50);
     const auto onScreen = [&] {
         const QPoint at = c->mapTo(f.dialog.get(), QPoint(0, 0));
@@ -490,14 +526,49 @@ void TestHistoryWindow::chartShowsWhatAWholeRepaintShows()
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
+    const auto save = [](const QImage &shown, const QImage &whole) {
+        if (const QByteArray folder = qgetenv("VELMORA_SHOTS"); !folder.isEmpty()) {
+            shown.save(QString::fromLocal8Bit(folder) + QStringLiteral("/chart-shown.png"));
+            whole.save(QString::fromLocal8Bit(folder) + QStringLiteral("/chart-whole.png"));
+        }
+    };
+    PaintedShare painted(c);
+    for (int i = 0; i < framesShown; ++i) {
+        f.dialog->Timer1Timer();
+        page->refreshNow();
+        QCoreApplication::processEvents();
+        // After each frame, not only the last (which may repaint the whole
+        // chart, where the text below it changed its height): the chart
+        // drawn whole off the screen, as a repaint of all of it draws it.
+        QImage shown;
+        QImage whole;
+        const auto same = [&] {
+            shown = onScreen();
+            whole = c->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shown == whole;
+        };
+        if (!same()) {
+            QTest::qWait(50); // the paint may still be on its way
+            if (!same()) {
+                save(shown, whole);
+                QFAIL(qPrintable(QStringLiteral("after %1 of the frames shown").arg(i + 1)));
+            }
+        }
+    }
+    // The view moved on with the frames, or stayed where a frame was chosen.
+    QCOMPARE(c->view().FirstVisible() != firstVisible, scrolls);
+    if (QByteArray(QTest::currentDataTag()).contains("trained mark out of view")) {
+        // In view at first, left of it at the end.
+        QVERIFY(trainedInView);
+        QVERIFY(c->view().ColumnsOf(trained).left < 0);
+    }
+    QTest::qWait(50);
     const QImage shown = onScreen();
     c->update();
     QTest::qWait(50);
     const QImage whole = onScreen();
-    if (const QByteArray folder = qgetenv("VELMORA_SHOTS"); !folder.isEmpty() && shown != whole) {
-        shown.save(QString::fromLocal8Bit(folder) + QStringLiteral("/chart-shown.png"));
-        whole.save(QString::fromLocal8Bit(folder) + QStringLiteral("/chart-whole.png"));
-    }
+    if (shown != whole)
+        save(shown, whole);
     QVERIFY(!shown.isNull());
     QVERIFY(shown == whole);
     if (inPart)

@@ -31,6 +31,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <map>
 #include <memory>
 #include <utility>
 #include <cmath>
@@ -302,10 +305,19 @@ void HistoryChart::refresh()
 {
     syncView();
     auto now = std::make_unique<Drawing>(drawing());
-    if (!m_shown)
+    if (!m_shown) {
         update();
-    else if (const QRegion changed = changedArea(*m_shown, *now); !changed.isEmpty())
-        update(changed);
+    } else {
+        // Where the view moved on by whole pixels, the plot's pixels move
+        // with it (and the repaints asked for, which Qt moves too), and what
+        // is repainted is only where the drawing differs from the one before
+        // as moved: the strip uncovered, the new frame, what moved with it.
+        const int shift = columnsToScroll(*m_shown, *now);
+        if (shift != 0)
+            scroll(-static_cast<int>(std::lround(shift * m_zoom)), 0, m_scrollArea);
+        if (const QRegion changed = changedArea(*m_shown, *now, shift); !changed.isEmpty())
+            update(changed);
+    }
     m_shown = std::move(now);
 }
 
@@ -542,44 +554,218 @@ void HistoryChart::drawFrames(QPainter &painter, const Drawing &drawing) const
 
 namespace {
 
-// Adds to `area` the bounding rectangle of what two lists of rectangles,
-// each in column order, do not have in common: the rectangles after the
-// first that differs, in either list.
-void AddDifference(QRect &area, const QVector<QRect> &before, const QVector<QRect> &after)
+// Columns between two changed places of one kind of mark that one repaint
+// spans rather than two.
+constexpr int JoinedGap = 8;
+
+// The rectangles added, in column order, as the bounding rectangles of runs
+// of them that lie close together.
+class Runs {
+public:
+    explicit Runs(QVector<QRect> &out) : m_out(out) {}
+    void add(const QRect &rect)
+    {
+        if (rect.isEmpty())
+            return;
+        if (!m_run.isNull() && rect.left() <= m_run.right() + JoinedGap) {
+            m_run |= rect;
+            return;
+        }
+        flush();
+        m_run = rect;
+    }
+    void flush()
+    {
+        if (!m_run.isNull())
+            m_out << m_run;
+        m_run = QRect();
+    }
+
+private:
+    QVector<QRect> &m_out;
+    QRect m_run;
+};
+
+// Adds to `changed` where two lists of rectangles of one colour, each in
+// column order (by their left edges), differ once `before` has moved
+// `shift` columns left: wherever the rectangles starting in a column are not
+// the same in both, those of both. A rectangle whose pixels did not all move
+// with the scroll, or did not stay in the scrolled area (`moves` says), is
+// never the same; of `before` then also where it was. `into`, where not
+// null, holds where the pixels moved stay.
+template <typename Moves>
+void AddDifference(QVector<QRect> &changed, const QVector<QRect> &before, const QVector<QRect> &after, int shift,
+                   const Moves &moves, const QRect &into)
 {
-    const auto [differsBefore, differsAfter] = std::mismatch(before.cbegin(), before.cend(), after.cbegin(), after.cend());
-    for (auto rect = differsBefore; rect != before.cend(); ++rect)
-        area |= *rect;
-    for (auto rect = differsAfter; rect != after.cend(); ++rect)
-        area |= *rect;
+    Runs runs(changed);
+    auto b = before.cbegin();
+    auto a = after.cbegin();
+    while (b != before.cend() || a != after.cend()) {
+        const int left = std::min(b != before.cend() ? b->left() - shift : std::numeric_limits<int>::max(),
+                                  a != after.cend() ? a->left() : std::numeric_limits<int>::max());
+        auto bEnd = b;
+        while (bEnd != before.cend() && bEnd->left() - shift == left)
+            ++bEnd;
+        auto aEnd = a;
+        while (aEnd != after.cend() && aEnd->left() == left)
+            ++aEnd;
+        const bool same = std::equal(b, bEnd, a, aEnd,
+                                     [shift](const QRect &was, const QRect &is) {
+                                         return was.translated(-shift, 0) == is;
+                                     })
+                          && std::all_of(b, bEnd, moves) && std::all_of(a, aEnd, moves);
+        if (!same) {
+            for (auto rect = b; rect != bEnd; ++rect) {
+                const QRect moved = rect->translated(-shift, 0);
+                if (shift == 0 || !moves(*rect)) {
+                    runs.add(moved);
+                    if (shift != 0)
+                        changed << *rect;
+                } else {
+                    runs.add(into.isNull() ? moved : moved & into);
+                }
+            }
+            for (auto rect = a; rect != aEnd; ++rect)
+                runs.add(*rect);
+        }
+        b = bEnd;
+        a = aEnd;
+    }
+    runs.flush();
+}
+
+QVector<QRect> Listed(const QRect &rect)
+{
+    return rect.isNull() ? QVector<QRect>() : QVector<QRect>{rect};
+}
+
+// The rows of `rects`, each in column order.
+QVector<QVector<QRect>> Rows(const QVector<QRect> &rects)
+{
+    std::map<int, QVector<QRect>> byRow;
+    for (const QRect &rect : rects)
+        byRow[rect.top()] << rect;
+    QVector<QVector<QRect>> rows;
+    for (auto &[top, row] : byRow) {
+        std::stable_sort(row.begin(), row.end(), [](const QRect &l, const QRect &r) { return l.left() < r.left(); });
+        rows << row;
+    }
+    return rows;
 }
 
 } // namespace
 
-QRegion HistoryChart::changedArea(const Drawing &before, const Drawing &after) const
+QRect HistoryChart::inkOf(const QRect &rect) const
 {
-    if (before.run != after.run || before.firstVisible != after.firstVisible || before.viewZoom != after.viewZoom
+    // At a whole zoom a rectangle covers the pixels of the zoom exactly; at
+    // another the painter may round its edges either way.
+    const QRect pixels = toWidget(rect);
+    return m_zoom == std::floor(m_zoom) ? pixels : pixels.adjusted(-1, -1, 1, 1);
+}
+
+void HistoryChart::findScrollArea()
+{
+    // Inside the plot the background draws the panels' fills, as wide as
+    // the plot, and the window's colour between them; the labels lie to the
+    // left, the legend above, the frame numbers below. Checked on the image,
+    // not assumed: the rows of the plot (on the device's pixels) that are one
+    // colour all along, so that a pixel moved along its row lands on the
+    // same background. At a zoom that is not whole, the columns at both ends
+    // may round either way.
+    m_scrollArea = QRect();
+    const qreal ratio = m_background.devicePixelRatio();
+    if (m_background.isNull() || ratio != std::floor(ratio) || m_background.depth() != 32)
+        return;
+    const int r = static_cast<int>(ratio);
+    QRect area = plotArea() & rect();
+    if (m_zoom != std::floor(m_zoom))
+        area.adjust(1, 0, -1, 0);
+    if (area.width() < 2 || (area.right() + 1) * r > m_background.width()
+        || (area.bottom() + 1) * r > m_background.height())
+        return;
+    const auto even = [&](int y) {
+        for (int row = y * r; row < (y + 1) * r; ++row) {
+            const QRgb *pixel = reinterpret_cast<const QRgb *>(m_background.constScanLine(row)) + area.left() * r;
+            const QRgb first = *pixel;
+            if (!std::all_of(pixel, pixel + area.width() * r, [first](QRgb p) { return p == first; }))
+                return false;
+        }
+        return true;
+    };
+    int top = area.top();
+    int bottom = area.bottom();
+    while (top <= bottom && !even(top))
+        ++top;
+    while (bottom >= top && !even(bottom))
+        --bottom;
+    for (int y = top + 1; y < bottom; ++y)
+        if (!even(y))
+            return;
+    if (top <= bottom)
+        m_scrollArea = QRect(area.left(), top, area.width(), bottom - top + 1);
+}
+
+int HistoryChart::columnsToScroll(const Drawing &before, const Drawing &after)
+{
+    // Only where the columns show the same run on the same chart, the view
+    // moved on by whole columns, and that is a whole number of pixels.
+    if (before.run != after.run || before.firstVisible == after.firstVisible || before.viewZoom != after.viewZoom
         || before.columns != after.columns || before.size != after.size || before.zoom != after.zoom
-        || before.empty != after.empty || before.guides != after.guides)
+        || before.zoom != m_zoom || before.size != size() || before.empty || after.empty
+        || before.guides != after.guides)
+        return 0;
+    const int64_t frames = after.firstVisible - before.firstVisible;
+    int64_t columns = 0;
+    if (after.viewZoom <= 0) {
+        columns = frames * (int64_t{1} << -after.viewZoom);
+    } else {
+        const int64_t framesPerColumn = int64_t{1} << after.viewZoom;
+        if (frames % framesPerColumn != 0)
+            return 0;
+        columns = frames / framesPerColumn;
+    }
+    // Moved further, as much is repainted as in a repaint of it all.
+    if (std::abs(columns) > after.columns / 2)
+        return 0;
+    const double pixels = static_cast<double>(columns) * m_zoom;
+    if (pixels != std::floor(pixels))
+        return 0;
+    ensureBackground();
+    if (m_scrollArea.isEmpty() || m_scrollArea.width() <= std::abs(pixels))
+        return 0;
+    return static_cast<int>(columns);
+}
+
+QRegion HistoryChart::changedArea(const Drawing &before, const Drawing &after, int shift) const
+{
+    if (shift == 0
+        && (before.run != after.run || before.firstVisible != after.firstVisible || before.viewZoom != after.viewZoom
+            || before.columns != after.columns || before.size != after.size || before.zoom != after.zoom
+            || before.empty != after.empty || before.guides != after.guides))
         return QRegion(rect());
     if (after.empty)
         return {};
-    // In the chart's coordinates, each part on its own.
+    // In the chart's coordinates, each part on its own. A part moved with
+    // the scroll is the same where its pixels moved wholly and stayed in the
+    // scrolled area.
+    const auto moves = [&](const QRect &rect) { return shift == 0 || m_scrollArea.contains(inkOf(rect)); };
+    const QRect into = shift == 0 ? QRect() : plotRect();
     QVector<QRect> changed;
-    if (before.band != after.band)
-        changed << before.band << after.band;
-    if (before.trainedLine != after.trainedLine)
-        changed << before.trainedLine << after.trainedLine;
+    AddDifference(changed, Listed(before.band), Listed(after.band), shift, moves, into);
+    AddDifference(changed, Listed(before.trainedLine), Listed(after.trainedLine), shift, moves, into);
+    if (shift != 0) {
+        // The guides' dashes keep their places on the chart: moved by other
+        // than their period, a row is drawn again.
+        for (const QVector<QRect> &row : Rows(after.guides))
+            AddDifference(changed, row, row, shift, moves, into);
+    }
     const ColumnMarks &b = before.marks;
     const ColumnMarks &a = after.marks;
     for (const auto &[from, to] : {std::pair{&b.thresholdLines, &a.thresholdLines}, std::pair{&b.nLines, &a.nLines},
                                    std::pair{&b.zLines, &a.zLines}, std::pair{&b.firedMarks, &a.firedMarks},
                                    std::pair{&b.quietMarks, &a.quietMarks}, std::pair{&b.swMarks, &a.swMarks},
-                                   std::pair{&b.obMarks, &a.obMarks}}) {
-        QRect area;
-        AddDifference(area, *from, *to);
-        changed << area;
-    }
+                                   std::pair{&b.obMarks, &a.obMarks}})
+        AddDifference(changed, *from, *to, shift, moves, into);
     // A frame number's glyphs, with a little room for what reaches out of
     // its box.
     const QFontMetrics metrics(font());
@@ -588,12 +774,18 @@ QRegion HistoryChart::changedArea(const Drawing &before, const Drawing &after) c
     };
     const FrameNumbers &was = before.numbers;
     const FrameNumbers &is = after.numbers;
-    if (was.firstText != is.firstText || was.firstArea != is.firstArea)
-        changed << ink(was.firstText, was.firstArea, Qt::AlignLeft | Qt::AlignBottom)
-                << ink(is.firstText, is.firstArea, Qt::AlignLeft | Qt::AlignBottom);
-    if (was.lastText != is.lastText || was.lastArea != is.lastArea)
-        changed << ink(was.lastText, was.lastArea, Qt::AlignRight | Qt::AlignBottom)
-                << ink(is.lastText, is.lastArea, Qt::AlignRight | Qt::AlignBottom);
+    const auto numberChanged = [&](const QString &wasText, const QRect &wasArea, const QString &isText,
+                                   const QRect &isArea, int flags) {
+        if (shift == 0 && wasText == isText && wasArea == isArea)
+            return;
+        const QRect wasInk = ink(wasText, wasArea, flags);
+        changed << wasInk << ink(isText, isArea, flags);
+        // Any of its glyphs that the scroll moved, where they went.
+        if (shift != 0 && !wasInk.isEmpty() && m_scrollArea.intersects(inkOf(wasInk)))
+            changed << wasInk.translated(-shift, 0);
+    };
+    numberChanged(was.firstText, was.firstArea, is.firstText, is.firstArea, Qt::AlignLeft | Qt::AlignBottom);
+    numberChanged(was.lastText, was.lastArea, is.lastText, is.lastArea, Qt::AlignRight | Qt::AlignBottom);
 
     // In the widget's pixels, a pixel wider all round for what the zoom
     // rounds the other way.
@@ -601,6 +793,13 @@ QRegion HistoryChart::changedArea(const Drawing &before, const Drawing &after) c
     for (const QRect &rect : std::as_const(changed))
         if (!rect.isEmpty())
             region += toWidget(rect).adjusted(-1, -1, 1, 1);
+    if (shift != 0) {
+        // The strip the scroll uncovered (Qt asks for it too).
+        const int dx = static_cast<int>(std::lround(shift * m_zoom));
+        const QRect &area = m_scrollArea;
+        region += dx > 0 ? QRect(area.right() - dx + 1, area.top(), dx, area.height())
+                         : QRect(area.left(), area.top(), -dx, area.height());
+    }
     return region & rect();
 }
 
@@ -650,12 +849,15 @@ void HistoryChart::ensureBackground()
         return;
     m_background = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
     m_background.setDevicePixelRatio(ratio);
-    QPainter backgroundPainter(&m_background);
-    if (m_zoom != 1.0) // the pixels beyond the chart's whole ones
-        backgroundPainter.fillRect(rect(), palette().color(QPalette::Window));
-    beginChartCoordinates(backgroundPainter);
-    backgroundPainter.setFont(font()); // a painter on an image starts with the application's
-    drawBackground(backgroundPainter);
+    {
+        QPainter backgroundPainter(&m_background);
+        if (m_zoom != 1.0) // the pixels beyond the chart's whole ones
+            backgroundPainter.fillRect(rect(), palette().color(QPalette::Window));
+        beginChartCoordinates(backgroundPainter);
+        backgroundPainter.setFont(font()); // a painter on an image starts with the application's
+        drawBackground(backgroundPainter);
+    }
+    findScrollArea();
 }
 
 QPair<int64_t, int64_t> HistoryChart::columnsOf(int64_t frame) const

@@ -44,7 +44,14 @@ struct SimulationParameters;
 // the screen's refresh rate. A refresh repaints only where the chart has
 // changed since the last: a new frame, while the columns keep showing the
 // same frames, repaints its own columns, the frame numbers and what moved
-// with it, not the whole chart.
+// with it, not the whole chart. Once the run is longer than the columns and
+// the view follows the newest frame, the plot's pixels move left with the
+// view (QWidget::scroll, where that is whole pixels and at most half the
+// columns), and a refresh repaints the strip uncovered, the columns whose
+// marks differ from those moved (the first column, the new frame's, N and Z
+// where their scale changed), the guides' rows, the explained frame's band
+// and the trained mark where they were and are, and the frame numbers. Any
+// other change of the view repaints the whole chart.
 //
 // It is drawn at the window's zoom (setZoom): its own coordinates stay those
 // of the chart at 100 % of the widget's size divided by the zoom, a column
@@ -143,9 +150,19 @@ private:
     struct Drawing;
     Drawing drawing() const;
     void drawFrames(QPainter &painter, const Drawing &drawing) const;
-    // Where `after` differs from `before`, in the widget's pixels: all of it
-    // once the columns show other frames.
-    QRegion changedArea(const Drawing &before, const Drawing &after) const;
+    // How many columns the plot's pixels can move left (right where
+    // negative) for `before`, moved, to show `after` but where they differ:
+    // 0 where the chart has to be repainted whole for it.
+    int columnsToScroll(const Drawing &before, const Drawing &after);
+    // Where `after` differs from `before` moved `shift` columns left with
+    // the pixels of the scrolled area, in the widget's pixels: all of it
+    // once the columns show other frames and have not moved with them.
+    QRegion changedArea(const Drawing &before, const Drawing &after, int shift) const;
+    // The widget's pixels that drawing `rect` of the chart's own may touch.
+    QRect inkOf(const QRect &rect) const;
+    // The part of the plot, in the widget's pixels, that a scroll moves:
+    // where the background is the same all along each row.
+    void findScrollArea();
     // The steps of a repaint, in the order they paint.
     struct ColumnMarks;
     void ensureBackground();
@@ -168,6 +185,9 @@ private:
     int m_wheelRemainder = 0;
     qreal m_zoom = 1.0;
     QImage m_background;
+    // Worked out with the background (findScrollArea); empty where nothing
+    // of the plot may move.
+    QRect m_scrollArea;
     // What the widget shows, or will once the repaints asked for are done.
     std::unique_ptr<Drawing> m_shown;
 };

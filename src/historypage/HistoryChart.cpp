@@ -109,6 +109,22 @@ void FillRects(QPainter &painter, const QVector<QRect> &rects, const QColor &col
     painter.drawRects(rects);
 }
 
+// Only those of `rects` that reach into one of `areas` (all of them where
+// there are none): the painter clips the others away, but at a cost for
+// each rectangle where its clip is not one rectangle.
+void FillRects(QPainter &painter, const QVector<QRect> &rects, const QColor &color, const QVector<QRect> &areas)
+{
+    if (areas.isEmpty()) {
+        FillRects(painter, rects, color);
+        return;
+    }
+    QVector<QRect> reaching;
+    for (const QRect &rect : rects)
+        if (std::any_of(areas.cbegin(), areas.cend(), [&rect](const QRect &area) { return area.intersects(rect); }))
+            reaching << rect;
+    FillRects(painter, reaching, color);
+}
+
 } // namespace
 
 struct HistoryChart::ColumnMarks {
@@ -244,6 +260,16 @@ QRect HistoryChart::toWidget(const QRect &rect) const
     const int left = scaled(rect.x());
     const int top = scaled(rect.y());
     return {left, top, scaled(rect.x() + rect.width()) - left, scaled(rect.y() + rect.height()) - top};
+}
+
+QRect HistoryChart::toChart(const QRect &rect) const
+{
+    // Outwards, and a column and a row more all round for what the zoom
+    // rounds.
+    const auto down = [this](int length) { return static_cast<int>(std::floor(length / m_zoom)); };
+    const auto up = [this](int length) { return static_cast<int>(std::ceil(length / m_zoom)); };
+    return QRect(QPoint(down(rect.left()) - 1, down(rect.top()) - 1),
+                 QPoint(up(rect.right() + 1) + 1, up(rect.bottom() + 1) + 1));
 }
 
 QRect HistoryChart::plotArea() const
@@ -497,14 +523,18 @@ void HistoryChart::paintEvent(QPaintEvent *event)
     // A repaint of the whole chart draws the frames as they are now. Any
     // other is one that refresh() asked for, or an area uncovered, where the
     // chart has to show what it shows around it: what refresh() worked out.
+    QVector<QRect> areas; // of the chart's own coordinates, where in part
     if (!m_shown || QRegion(rect()).subtracted(event->region()).isEmpty()) {
         syncView();
         m_shown = std::make_unique<Drawing>(drawing());
+    } else {
+        for (const QRect &area : event->region())
+            areas << toChart(area);
     }
     ensureBackground();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_background);
-    drawFrames(painter, *m_shown);
+    drawFrames(painter, *m_shown, areas);
     drawFocus(painter);
 }
 
@@ -530,7 +560,7 @@ HistoryChart::Drawing HistoryChart::drawing() const
     return drawing;
 }
 
-void HistoryChart::drawFrames(QPainter &painter, const Drawing &drawing) const
+void HistoryChart::drawFrames(QPainter &painter, const Drawing &drawing, const QVector<QRect> &areas) const
 {
     painter.save();
     beginChartCoordinates(painter);
@@ -543,10 +573,10 @@ void HistoryChart::drawFrames(QPainter &painter, const Drawing &drawing) const
             band.setAlpha(HighlightAlpha);
             painter.fillRect(drawing.band, band);
         }
-        FillRects(painter, drawing.guides, GuideColor);
+        FillRects(painter, drawing.guides, GuideColor, areas);
         if (!drawing.trainedLine.isNull())
             FillRects(painter, {drawing.trainedLine}, Rgb(SchemePalette::DimGreen));
-        drawMarks(painter, drawing.marks);
+        drawMarks(painter, drawing.marks, areas);
         drawFrameNumbers(painter, drawing.numbers);
     }
     painter.restore();
@@ -673,6 +703,7 @@ void HistoryChart::findScrollArea()
     // same background. At a zoom that is not whole, the columns at both ends
     // may round either way.
     m_scrollArea = QRect();
+    m_scrollCells = QRect();
     const qreal ratio = m_background.devicePixelRatio();
     if (m_background.isNull() || ratio != std::floor(ratio) || m_background.depth() != 32)
         return;
@@ -701,8 +732,28 @@ void HistoryChart::findScrollArea()
     for (int y = top + 1; y < bottom; ++y)
         if (!even(y))
             return;
-    if (top <= bottom)
-        m_scrollArea = QRect(area.left(), top, area.width(), bottom - top + 1);
+    if (top > bottom)
+        return;
+    m_scrollArea = QRect(area.left(), top, area.width(), bottom - top + 1);
+    // The same in the chart's own coordinates: a rectangle's pixels lie in
+    // the area where its edges do (each edge's pixel depends on that edge
+    // alone).
+    const QRect plot = plotRect();
+    const auto ink = [this](int x, int y) { return inkOf(QRect(x, y, 1, 1)); };
+    int left = plot.left();
+    while (left <= plot.right() && ink(left, plot.top()).left() < m_scrollArea.left())
+        ++left;
+    int right = plot.right();
+    while (right >= left && ink(right, plot.top()).right() > m_scrollArea.right())
+        --right;
+    int cellTop = plot.top();
+    while (cellTop <= plot.bottom() && ink(plot.left(), cellTop).top() < m_scrollArea.top())
+        ++cellTop;
+    int cellBottom = plot.bottom();
+    while (cellBottom >= cellTop && ink(plot.left(), cellBottom).bottom() > m_scrollArea.bottom())
+        --cellBottom;
+    if (left <= right && cellTop <= cellBottom)
+        m_scrollCells = QRect(QPoint(left, cellTop), QPoint(right, cellBottom));
 }
 
 int HistoryChart::columnsToScroll(const Drawing &before, const Drawing &after)
@@ -731,7 +782,7 @@ int HistoryChart::columnsToScroll(const Drawing &before, const Drawing &after)
     if (pixels != std::floor(pixels))
         return 0;
     ensureBackground();
-    if (m_scrollArea.isEmpty() || m_scrollArea.width() <= std::abs(pixels))
+    if (m_scrollCells.isEmpty() || m_scrollArea.width() <= std::abs(pixels))
         return 0;
     return static_cast<int>(columns);
 }
@@ -748,7 +799,7 @@ QRegion HistoryChart::changedArea(const Drawing &before, const Drawing &after, i
     // In the chart's coordinates, each part on its own. A part moved with
     // the scroll is the same where its pixels moved wholly and stayed in the
     // scrolled area.
-    const auto moves = [&](const QRect &rect) { return shift == 0 || m_scrollArea.contains(inkOf(rect)); };
+    const auto moves = [&](const QRect &rect) { return shift == 0 || m_scrollCells.contains(rect); };
     const QRect into = shift == 0 ? QRect() : plotRect();
     QVector<QRect> changed;
     AddDifference(changed, Listed(before.band), Listed(after.band), shift, moves, into);
@@ -834,7 +885,7 @@ void HistoryChart::paintPicture(QPainter &painter, QSize size, qreal zoom)
     print.beginChartCoordinates(painter);
     print.drawBackground(painter);
     painter.restore();
-    print.drawFrames(painter, print.drawing());
+    print.drawFrames(painter, print.drawing(), {});
     painter.restore();
 }
 
@@ -960,15 +1011,15 @@ HistoryChart::ColumnMarks HistoryChart::collectMarks(const FrameHistory &frames,
     return marks;
 }
 
-void HistoryChart::drawMarks(QPainter &painter, const ColumnMarks &marks) const
+void HistoryChart::drawMarks(QPainter &painter, const ColumnMarks &marks, const QVector<QRect> &areas) const
 {
-    FillRects(painter, marks.zLines, Rgb(SchemePalette::Teal));
-    FillRects(painter, marks.nLines, Rgb(SchemePalette::DarkBlue));
-    FillRects(painter, marks.thresholdLines, Rgb(SchemePalette::Black));
-    FillRects(painter, marks.quietMarks, Rgb(SchemePalette::DarkBlue));
-    FillRects(painter, marks.firedMarks, Rgb(SchemePalette::Red));
-    FillRects(painter, marks.swMarks, Rgb(SchemePalette::Red));
-    FillRects(painter, marks.obMarks, Rgb(SchemePalette::Red));
+    FillRects(painter, marks.zLines, Rgb(SchemePalette::Teal), areas);
+    FillRects(painter, marks.nLines, Rgb(SchemePalette::DarkBlue), areas);
+    FillRects(painter, marks.thresholdLines, Rgb(SchemePalette::Black), areas);
+    FillRects(painter, marks.quietMarks, Rgb(SchemePalette::DarkBlue), areas);
+    FillRects(painter, marks.firedMarks, Rgb(SchemePalette::Red), areas);
+    FillRects(painter, marks.swMarks, Rgb(SchemePalette::Red), areas);
+    FillRects(painter, marks.obMarks, Rgb(SchemePalette::Red), areas);
 }
 
 HistoryChart::FrameNumbers HistoryChart::frameNumbers(const FrameHistory &frames) const

@@ -132,6 +132,8 @@ private:
     int valueY(double value) const;
     // `rect` of the chart's coordinates in the widget's.
     QRect toWidget(const QRect &rect) const;
+    // The chart's coordinates that `rect` of the widget's may show.
+    QRect toChart(const QRect &rect) const;
     // Draws in the chart's coordinates on `painter`.
     void beginChartCoordinates(QPainter &painter) const;
     struct Legend;
@@ -149,7 +151,8 @@ private:
     // and then drawn.
     struct Drawing;
     Drawing drawing() const;
-    void drawFrames(QPainter &painter, const Drawing &drawing) const;
+    // Where `areas` are given, what reaches into them only.
+    void drawFrames(QPainter &painter, const Drawing &drawing, const QVector<QRect> &areas) const;
     // How many columns the plot's pixels can move left (right where
     // negative) for `before`, moved, to show `after` but where they differ:
     // 0 where the chart has to be repainted whole for it.
@@ -170,7 +173,7 @@ private:
     QVector<QRect> guides(const SimulationParameters &parameters) const;
     QRect trainedLine() const;
     ColumnMarks collectMarks(const FrameHistory &frames, int inputCount) const;
-    void drawMarks(QPainter &painter, const ColumnMarks &marks) const;
+    void drawMarks(QPainter &painter, const ColumnMarks &marks, const QVector<QRect> &areas) const;
     struct FrameNumbers;
     FrameNumbers frameNumbers(const FrameHistory &frames) const;
     void drawFrameNumbers(QPainter &painter, const FrameNumbers &numbers) const;
@@ -188,6 +191,9 @@ private:
     // Worked out with the background (findScrollArea); empty where nothing
     // of the plot may move.
     QRect m_scrollArea;
+    // The rectangles of the chart's own coordinates whose pixels lie wholly
+    // in it: those within this one.
+    QRect m_scrollCells;
     // What the widget shows, or will once the repaints asked for are done.
     std::unique_ptr<Drawing> m_shown;
 };

@@ -7,7 +7,6 @@
 #include "history/HistoryCsv.h"
 
 #include <QApplication>
-#include <QChar>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -768,19 +767,6 @@ void ExperimentPage::chooseCsvFile()
                                 QStringLiteral("velmora-experiment.csv"), QStringLiteral("csv")});
     if (!choice.path.isEmpty())
         saveCsv(choice.path, choice.filter == CsvForSpreadsheetFilter());
-}
-
-QString ExperimentPage::CsvForProgramsFilter()
-{
-    return QStringLiteral("CSV for programs — pandas, R, Python: “.” as decimal point, “,” between fields (*.csv)");
-}
-
-QString ExperimentPage::CsvForSpreadsheetFilter()
-{
-    const CsvFormat format = CsvFormat::ForSpreadsheet(QLocale());
-    return QStringLiteral("CSV for a spreadsheet in your language — LibreOffice, Excel: “%1” as decimal point, "
-                          "“%2” between fields (*.csv)")
-        .arg(QString::fromUtf8(format.DecimalSeparator), QChar::fromLatin1(format.FieldSeparator));
 }
 
 void ExperimentPage::choosePictureFile()

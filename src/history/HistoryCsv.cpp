@@ -8,6 +8,7 @@
 #include "files/SaveTarget.h"
 #include "simulation/SimulationParameters.h"
 
+#include <QChar>
 #include <QIODevice>
 #include <QLocale>
 
@@ -387,4 +388,17 @@ bool SaveHistoryCsv(const QString &path, const RunHistory &history, const CsvPro
     if (!outcome.saved() && error)
         *error = outcome.reason;
     return outcome.saved();
+}
+
+QString CsvForProgramsFilter()
+{
+    return QStringLiteral("CSV for programs — pandas, R, Python: “.” as decimal point, “,” between fields (*.csv)");
+}
+
+QString CsvForSpreadsheetFilter()
+{
+    const CsvFormat format = CsvFormat::ForSpreadsheet(QLocale());
+    return QStringLiteral("CSV for a spreadsheet in your language — LibreOffice, Excel: “%1” as decimal point, "
+                          "“%2” between fields (*.csv)")
+        .arg(QString::fromUtf8(format.DecimalSeparator), QChar::fromLatin1(format.FieldSeparator));
 }

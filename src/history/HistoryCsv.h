@@ -55,6 +55,11 @@ struct CsvFormat {
     static CsvFormat ForSpreadsheet(const QLocale &locale);
 };
 
+// The two formats as a file dialog names them, with their pattern; the one
+// for a spreadsheet says the separators of the user's language.
+QString CsvForProgramsFilter();
+QString CsvForSpreadsheetFilter();
+
 // Writes the whole history to `device`. False when a write fails.
 bool WriteHistoryCsv(QIODevice &device, const RunHistory &history, const CsvProgram &program,
                      const CsvFormat &format = CsvFormat::ForPrograms());

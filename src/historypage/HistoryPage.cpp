@@ -373,19 +373,6 @@ bool HistoryPage::mayClose(std::function<void()> closeWindow)
     return m_savePanel->mayClose(std::move(closeWindow));
 }
 
-QString HistoryPage::CsvForProgramsFilter()
-{
-    return QStringLiteral("CSV for programs — pandas, R, Python: “.” as decimal point, “,” between fields (*.csv)");
-}
-
-QString HistoryPage::CsvForSpreadsheetFilter()
-{
-    const CsvFormat format = CsvFormat::ForSpreadsheet(QLocale());
-    return QStringLiteral("CSV for a spreadsheet in your language — LibreOffice, Excel: “%1” as decimal point, "
-                          "“%2” between fields (*.csv)")
-        .arg(QString::fromUtf8(format.DecimalSeparator), QChar::fromLatin1(format.FieldSeparator));
-}
-
 void HistoryPage::chooseCsvFile()
 {
     const FileChoice choice =

@@ -64,9 +64,6 @@ public:
     // `forSpreadsheet`: the numbers as a spreadsheet in the user's language
     // reads them (CsvFormat::ForSpreadsheet), not as programs do.
     bool saveCsv(const QString &path, bool forSpreadsheet = false);
-    // The save dialog's two kinds of CSV, which say which is which.
-    static QString CsvForProgramsFilter();
-    static QString CsvForSpreadsheetFilter();
     bool savePicture(const QString &path);
     SavePanel *savePanel() const { return m_savePanel; }
     // Whether the window may close now (see SavePanel::mayClose).

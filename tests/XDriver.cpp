@@ -1,5 +1,7 @@
 #include "XDriver.h"
 
+#include <QTest>
+
 #include <cstdlib>
 
 #include <X11/Xatom.h>
@@ -61,6 +63,18 @@ QPoint XDriver::windowPosition(Window window) const
     ::Window child = 0;
     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
     return {x, y};
+}
+
+QRect XDriver::settledFrameGeometry(Window window, int looks) const
+{
+    QRect frame, last;
+    for (int same = 0, look = 0; same < 5 && look < looks; ++look) {
+        QTest::qWait(40);
+        frame = frameGeometry(window);
+        same = frame == last ? same + 1 : 0;
+        last = frame;
+    }
+    return frame;
 }
 
 QRect XDriver::frameGeometry(Window window) const

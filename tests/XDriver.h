@@ -30,6 +30,10 @@ public:
     // The window's frame on the screen: the window manager's frame around
     // it, or the window itself where there is none.
     QRect frameGeometry(Window window) const;
+    // The frame once it has looked the same five times in a row, 40 ms
+    // apart (a window manager framing the window, the program putting itself
+    // right), or as it was at the last of `looks` looks.
+    QRect settledFrameGeometry(Window window, int looks) const;
     QSize screenSize() const;
     // Whether a window manager has announced itself on the screen.
     bool windowManagerRunning() const;

@@ -344,13 +344,7 @@ QRect TestAppearance::programFrame(const std::function<void(XDriver::Window)> &m
         // window, the program puts itself right for the frame, looking again
         // for a few seconds after it came up).
         QTest::qWait(std::max(0, ProgramSettleMs - int(sinceShown.elapsed())));
-        QRect last;
-        for (int settled = 0, round = 0; settled < 5 && round < 100; ++round) {
-            QTest::qWait(40);
-            frame = x.frameGeometry(window);
-            settled = frame == last ? settled + 1 : 0;
-            last = frame;
-        }
+        frame = x.settledFrameGeometry(window, 100);
     } else {
         // Say why, for a run that failed far from here.
         qWarning("no window of the program: %s, exit status %d, stderr: %s",
@@ -497,25 +491,15 @@ void TestAppearance::openedFullScreenAndBack()
         XDriver::Window window = 0;
         if (!QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 10000))
             window = 0;
-        const auto settled = [&] {
-            QRect frame, last;
-            for (int same = 0, round = 0; same < 5 && round < 150; ++round) {
-                QTest::qWait(40);
-                frame = x.frameGeometry(window);
-                same = frame == last ? same + 1 : 0;
-                last = frame;
-            }
-            return frame;
-        };
         QRect frame;
         if (window) {
             QTest::qWait(ProgramSettleMs);
-            frame = settled();
+            frame = x.settledFrameGeometry(window, 150);
             if (full) {
                 *full = frame;
                 x.focus(window);
                 x.key(key.constData());
-                frame = settled();
+                frame = x.settledFrameGeometry(window, 150);
             }
         }
         program.terminate();
@@ -561,23 +545,13 @@ void TestAppearance::fullScreenAndBack()
     QVERIFY(program.waitForStarted());
     XDriver::Window window = 0;
     QVERIFY(QTest::qWaitFor([&] { return (window = x.findWindowOfProcess(program.processId())) != 0; }, 10000));
-    const auto settled = [&] {
-        QRect frame, last;
-        for (int same = 0, round = 0; same < 5 && round < 150; ++round) {
-            QTest::qWait(40);
-            frame = x.frameGeometry(window);
-            same = frame == last ? same + 1 : 0;
-            last = frame;
-        }
-        return frame;
-    };
     QTest::qWait(ProgramSettleMs);
-    const QRect before = settled();
+    const QRect before = x.settledFrameGeometry(window, 150);
     x.focus(window);
     x.key("F11");
-    const QRect full = settled();
+    const QRect full = x.settledFrameGeometry(window, 150);
     x.key(leave.constData());
-    const QRect after = settled();
+    const QRect after = x.settledFrameGeometry(window, 150);
     program.terminate();
     program.waitForFinished(5000);
     manager.terminate();

@@ -100,13 +100,7 @@ QRect TestOversizedWindow::programFrame(const QString &scale, const std::functio
             meanwhile();
         }
         QTest::qWait(std::max(0, ProgramSettleMs - int(sinceShown.elapsed())));
-        QRect last;
-        for (int settled = 0, round = 0; settled < 5 && round < 100; ++round) {
-            QTest::qWait(40);
-            frame = x.frameGeometry(window);
-            settled = frame == last ? settled + 1 : 0;
-            last = frame;
-        }
+        frame = x.settledFrameGeometry(window, 100);
     }
     if (window == 0) {
         // Say why, for a run that failed far from here.
